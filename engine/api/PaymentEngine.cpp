@@ -1,0 +1,47 @@
+#include "engine/api/PaymentEngine.h"
+
+#include "engine/api/RoderOZ.h"
+
+CPaymentEngine::CPaymentEngine() = default;
+
+CPaymentEngine::~CPaymentEngine()
+{
+    m_work.Wipe();
+}
+
+// Flows that have not been built yet answer "request not sent" and touch nothing.
+
+int CPaymentEngine::AuthIC(char*, int, int, const char*, int, const char*, const char*, const char*, const char*,
+                           const char*, const char*, const char*, const char*, const char*, const char*, const char*,
+                           const char*, const char*, const char*, const char*, const char*, const char*, const char*,
+                           const char*, int, int)
+{
+    return RZ_NOT_SENT;
+}
+
+int CPaymentEngine::SelfCheck(int, bool)
+{
+    return RZ_NOT_SENT;
+}
+
+int CPaymentEngine::Verify(char*, int, const char*, int, const char*, const char*)
+{
+    return RZ_NOT_SENT;
+}
+
+int CPaymentEngine::DownLoad(char*, const char*, int, const char*, const char*, const char*, const char*, const char*)
+{
+    return RZ_NOT_SENT;
+}
+
+int CPaymentEngine::Firmware(char*, const char*, int, const char*, int, const char*, const char*)
+{
+    return RZ_NOT_SENT;
+}
+
+int CPaymentEngine::CashIC(char*, int, int, const char*, int, const char*, const char*, const char*, const char*,
+                           const char*, const char*, const char*, const char*, const char*, const char*, const char*,
+                           const char*)
+{
+    return RZ_NOT_SENT;
+}

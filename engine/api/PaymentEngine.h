@@ -1,0 +1,37 @@
+#pragma once
+#include "engine/api/TransactionWorkArea.h"
+
+#include <cstdint>
+
+// The engine behind the exports that run flows. It owns the objects those flows use
+// and the one transaction work area. Not re-entrant: the caller runs one call at a time.
+class CPaymentEngine {
+public:
+    CPaymentEngine();
+    virtual ~CPaymentEngine();
+    CPaymentEngine(const CPaymentEngine&) = delete;
+    CPaymentEngine& operator=(const CPaymentEngine&) = delete;
+
+    CTransactionWorkArea& WorkArea() { return m_work; }
+
+    // Flow routines, one per export; arguments as the exports receive them.
+    int AuthIC(char* result, int readerPort, int padPort, const char* hostIp, int hostPort, const char* tradeCode,
+               const char* inputMode, const char* termId, const char* mchData, const char* entryMode,
+               const char* installment, const char* amount, const char* serviceCharge, const char* tax,
+               const char* taxFree, const char* orgAuNo, const char* orgTradeDate, const char* receiptKind,
+               const char* customerNo, const char* extra1, const char* extra2, const char* extra3,
+               const char* extra4, const char* signFile, int touchSign, int noCvmLimit);
+    int SelfCheck(int readerPort, bool automatic);
+    int Verify(char* result, int readerPort, const char* hostIp, int hostPort, const char* termId, const char* mchData);
+    int DownLoad(char* result, const char* hostIp, int hostPort, const char* termId, const char* mchData,
+                 const char* version, const char* serialNo, const char* businessNo);
+    int Firmware(char* result, const char* swVersion, int readerPort, const char* hostIp, int hostPort,
+                 const char* termId, const char* mchData);
+    int CashIC(char* result, int readerPort, int padPort, const char* hostIp, int hostPort, const char* tradeCode,
+               const char* inputMode, const char* termId, const char* mchData, const char* cashOption1,
+               const char* cashOption2, const char* amount, const char* serviceCharge, const char* tax,
+               const char* taxFree, const char* orgTradeDate, const char* orgTradeNo);
+
+private:
+    CTransactionWorkArea m_work;
+};
