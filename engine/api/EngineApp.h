@@ -1,5 +1,8 @@
 #pragma once
 #include "engine/api/PaymentEngine.h"
+#include "engine/flows/ReaderOps.h"
+#include "engine/host/HostTrace.h"
+#include "engine/host/HostTrade.h"
 
 // The engine's application object: one static instance built when the library loads,
 // before any export can run, and destroyed when it unloads. Its members are built in
@@ -13,8 +16,14 @@ public:
 
     static CEngineApp& Instance();
 
+    CHostTrade& ChequeTrade() { return m_chequeTrade; }
+    CHostTrace& Trace() { return m_trace; }
     CPaymentEngine& Engine() { return m_engine; }
+    CReaderOps& ReaderOps() { return m_readerOps; }
 
 private:
+    CHostTrade m_chequeTrade; // the second host transaction object, for cheque inquiry
+    CHostTrace m_trace;       // an empty operation, handed to m_chequeTrade at start-up
     CPaymentEngine m_engine;
+    CReaderOps m_readerOps;   // for the card-control exports
 };

@@ -24,16 +24,6 @@ int CPaymentEngine::SelfCheck(int, bool)
     return RZ_NOT_SENT;
 }
 
-int CPaymentEngine::Verify(char*, int, const char*, int, const char*, const char*)
-{
-    return RZ_NOT_SENT;
-}
-
-int CPaymentEngine::DownLoad(char*, const char*, int, const char*, const char*, const char*, const char*, const char*)
-{
-    return RZ_NOT_SENT;
-}
-
 int CPaymentEngine::Firmware(char*, const char*, int, const char*, int, const char*, const char*)
 {
     return RZ_NOT_SENT;

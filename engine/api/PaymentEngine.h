@@ -1,5 +1,7 @@
 #pragma once
 #include "engine/api/TransactionWorkArea.h"
+#include "engine/flows/ReaderOps.h"
+#include "engine/host/HostTrade.h"
 
 #include <cstdint>
 
@@ -13,6 +15,8 @@ public:
     CPaymentEngine& operator=(const CPaymentEngine&) = delete;
 
     CTransactionWorkArea& WorkArea() { return m_work; }
+    CHostTrade& HostTrade() { return m_hostTrade; }
+    CReaderOps& ReaderOps() { return m_readerOps; }
 
     // Flow routines, one per export; arguments as the exports receive them.
     int AuthIC(char* result, int readerPort, int padPort, const char* hostIp, int hostPort, const char* tradeCode,
@@ -22,9 +26,6 @@ public:
                const char* customerNo, const char* extra1, const char* extra2, const char* extra3,
                const char* extra4, const char* signFile, int touchSign, int noCvmLimit);
     int SelfCheck(int readerPort, bool automatic);
-    int Verify(char* result, int readerPort, const char* hostIp, int hostPort, const char* termId, const char* mchData);
-    int DownLoad(char* result, const char* hostIp, int hostPort, const char* termId, const char* mchData,
-                 const char* version, const char* serialNo, const char* businessNo);
     int Firmware(char* result, const char* swVersion, int readerPort, const char* hostIp, int hostPort,
                  const char* termId, const char* mchData);
     int CashIC(char* result, int readerPort, int padPort, const char* hostIp, int hostPort, const char* tradeCode,
@@ -33,5 +34,8 @@ public:
                const char* taxFree, const char* orgTradeDate, const char* orgTradeNo);
 
 private:
+    // Built in this order, destroyed in reverse; the customer windows join them as they come.
+    CHostTrade m_hostTrade;
+    CReaderOps m_readerOps;
     CTransactionWorkArea m_work;
 };

@@ -1,0 +1,21 @@
+// The exports that only talk to the host.
+#include "engine/api/EngineApp.h"
+#include "engine/api/ExportGuard.h"
+#include "engine/api/RoderOZ.h"
+
+extern "C" {
+
+int32_t DownLoadRequest(char* result, const char* hostIp, int32_t hostPort, const char* termId, const char* mchData,
+                        const char* downField1, const char* downField2, const char* downField3)
+{
+    return RZ_NOT_SENT;
+}
+
+int32_t BillRequest(char* /*result*/, const char* /*hostIp*/, int32_t /*hostPort*/, const char* /*termId*/,
+                    const char* /*mchData*/, const char* /*bill1*/, const char* /*bill2*/, const char* /*bill3*/,
+                    const char* /*bill4*/, const char* /*bill5*/, const char* /*bill6*/, const char* /*bill7*/)
+{
+    return RZ_NOT_SENT;
+}
+
+} // extern "C"

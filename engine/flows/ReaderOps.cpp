@@ -1,0 +1,4 @@
+#include "engine/flows/ReaderOps.h"
+
+CReaderOps::CReaderOps() = default;
+CReaderOps::~CReaderOps() = default;

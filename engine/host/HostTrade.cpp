@@ -1,0 +1,4 @@
+#include "engine/host/HostTrade.h"
+
+CHostTrade::CHostTrade() = default;
+CHostTrade::~CHostTrade() = default;
