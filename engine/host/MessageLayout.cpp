@@ -1,0 +1,106 @@
+#include "engine/host/MessageLayout.h"
+
+#include <algorithm>
+#include <cstring>
+
+std::string_view CMessageLayout::UpToZero(std::string_view text)
+{
+    const std::size_t zero = text.find('\0');
+    return zero == std::string_view::npos ? text : text.substr(0, zero);
+}
+
+std::string_view CMessageLayout::TrimBlanks(std::string_view text)
+{
+    const std::size_t first = text.find_first_not_of(' ');
+    if (first == std::string_view::npos)
+        return {};
+    const std::size_t last = text.find_last_not_of(' ');
+    return text.substr(first, last - first + 1);
+}
+
+bool CMessageLayout::WriteField(char* buffer, std::size_t size, const SMessageField& field, std::string_view value)
+{
+    if (buffer == nullptr || field.offset >= size)
+        return false;
+    const std::size_t room = std::min(field.width, size - field.offset);
+    char* out = buffer + field.offset;
+
+    // Build the whole field first, then copy what fits: the formatting rules stay in
+    // one place and nothing is ever written past the field or the buffer.
+    char cell[4096];
+    const std::size_t width = std::min(field.width, sizeof cell);
+
+    switch (field.fill) {
+    case EFieldFill::Raw: {
+        const std::size_t n = std::min(value.size(), room);
+        if (n != 0)
+            std::memcpy(out, value.data(), n);
+        return room == field.width;
+    }
+    case EFieldFill::Blank:
+        value = {};
+        [[fallthrough]];
+    case EFieldFill::Fixed:
+    case EFieldFill::Left: {
+        if (field.fill == EFieldFill::Fixed && value.empty())
+            value = field.fixed;
+        value = UpToZero(value).substr(0, std::min(UpToZero(value).size(), width));
+        std::memset(cell, ' ', width);
+        std::memcpy(cell, value.data(), value.size());
+        break;
+    }
+    case EFieldFill::Right:
+    case EFieldFill::Zero: {
+        value = UpToZero(value);
+        if (field.fill == EFieldFill::Zero)
+            value = TrimBlanks(value);
+        value = value.substr(0, std::min(value.size(), width));
+        const std::size_t pad = width - value.size();
+        std::memset(cell, field.fill == EFieldFill::Zero ? '0' : ' ', pad);
+        std::memcpy(cell + pad, value.data(), value.size());
+        break;
+    }
+    }
+    std::memcpy(out, cell, std::min(room, width));
+    return room == field.width;
+}
+
+std::string_view CMessageLayout::ReadField(std::string_view message, const SMessageField& field)
+{
+    if (field.offset >= message.size())
+        return {};
+    const std::string_view bytes = message.substr(field.offset, field.width);
+    return field.fill == EFieldFill::Raw ? bytes : UpToZero(bytes);
+}
+
+bool CMessageLayout::Prepare(char* buffer, std::size_t size) const
+{
+    if (buffer == nullptr)
+        return false;
+    std::memset(buffer, ' ', std::min(size, m_length));
+    for (const SMessageField& field : m_fields)
+        if (field.fill == EFieldFill::Fixed)
+            WriteField(buffer, size, field, field.fixed);
+    return size >= m_length;
+}
+
+bool CMessageLayout::Write(char* buffer, std::size_t size, std::string_view name, std::string_view value) const
+{
+    const SMessageField* field = Find(name);
+    return field != nullptr && WriteField(buffer, size, *field, value);
+}
+
+std::string_view CMessageLayout::Read(std::string_view message, std::string_view name) const
+{
+    const SMessageField* field = Find(name);
+    return field == nullptr ? std::string_view{} : ReadField(message, *field);
+}
+
+std::string CMessageLayout::Compose(std::initializer_list<std::pair<std::string_view, std::string_view>> values) const
+{
+    std::string message(m_length, ' ');
+    Prepare(message.data(), message.size());
+    for (const auto& [name, value] : values)
+        Write(message.data(), message.size(), name, value);
+    return message;
+}
