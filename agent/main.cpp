@@ -1,7 +1,53 @@
+// RivarUVEro: the POS-facing agent. It serves the POS on a loopback port and calls the
+// engine for every request.
+#include "agent/EngineCalls.h"
+#include "agent/QtMessagePresenter.h"
+#include "agent/RequestServer.h"
+#include "config/ConfigConversions.h"
+#include "config/ConfigStore.h"
+#include "platform/MessagePresenter.h"
+#include "platform/Prefix.h"
+
 #include <QApplication>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+namespace {
+
+bool Headless()
+{
+    const char* platform = std::getenv("QT_QPA_PLATFORM");
+    return platform != nullptr && std::strcmp(platform, "offscreen") == 0;
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    return 0;
+    app.setQuitOnLastWindowClosed(false);
+
+    // Without a display nobody could close a box: messages then go to stderr.
+    CQtMessagePresenter windowPresenter;
+    if (!Headless())
+        CMessagePresenter::Install(&windowPresenter);
+
+    CPrefix::EnsureLayout();
+    std::error_code ec;
+    std::filesystem::create_directories(CPrefix::DriveC() / "Zezer", ec);
+
+    char slnetport[CConfigStore::kRawCallerSize] = {};
+    CConfigStore::ReadConfigRaw("SLNETPORT", slnetport);
+    const std::uint16_t port = CConfigConversions::ListeningPort(slnetport);
+
+    const CEngineCalls calls = CEngineCalls::Linked();
+    CRequestServer server(calls, CMessagePresenter::Current());
+    if (server.Start(port))
+        std::printf("RivarUVEro listening on 127.0.0.1:%u\n", static_cast<unsigned>(server.Port()));
+    std::fflush(stdout);
+    return app.exec();
 }
