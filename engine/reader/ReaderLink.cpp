@@ -1,0 +1,230 @@
+#include "engine/reader/ReaderLink.h"
+
+#include "platform/Prefix.h"
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <thread>
+
+CReaderLink::CReaderLink() = default;
+
+CReaderLink::~CReaderLink()
+{
+    Close();
+}
+
+std::string CReaderLink::DeviceName(int port)
+{
+    const int n = port & 0xFF;
+    char name[16];
+    std::snprintf(name, sizeof(name), n <= 9 ? "COM%d" : "\\\\.\\COM%d", n);
+    return name;
+}
+
+std::filesystem::path CReaderLink::DevicePath(int port)
+{
+    return CPrefix::SerialPortLink(port & 0xFF);
+}
+
+int CReaderLink::ChosenBaud(int requestedBaud)
+{
+    if (requestedBaud == 9600 || requestedBaud == 19200)
+        return requestedBaud;
+    return 38400;
+}
+
+int CReaderLink::Open(int port, int requestedBaud)
+{
+    if (IsOpen())
+        return kAlreadyOpen;
+    if (m_port.Open(DevicePath(port)) != 0)
+        return kOpenFailed;
+    if (m_port.Setup(ChosenBaud(requestedBaud)) != 0 || m_port.DropModemLines() != 0) {
+        m_port.Close(); // never leave a half-opened port behind
+        return kOpenFailed;
+    }
+    m_dataLength = 0;
+    return kOk;
+}
+
+int CReaderLink::Close()
+{
+    m_port.Close();
+    return kOk;
+}
+
+int CReaderLink::SendFrame(const std::uint8_t* data, std::size_t n)
+{
+    if (n == 0 || n > CReaderFrame::MaxPayload)
+        return EINVAL;
+    std::uint8_t header[CReaderFrame::HeaderSize];
+    std::uint8_t trailer[CReaderFrame::TrailerSize];
+    CReaderFrame::Header(n, header);
+    CReaderFrame::Trailer(data, n, trailer);
+    m_port.Write(header, sizeof(header));
+    m_port.Write(data, n);
+    return m_port.Write(trailer, sizeof(trailer));
+}
+
+int CReaderLink::SendCode(std::uint8_t code)
+{
+    return SendFrame(&code, 1);
+}
+
+int CReaderLink::ReceiveFrame(std::uint8_t* buffer, std::size_t capacity, int waitMs)
+{
+    const bool ownBuffer = buffer == m_buffer;
+    if (ownBuffer)
+        m_dataLength = 0;
+    CReaderFrame parser(buffer, capacity);
+    parser.Begin();
+    bool woken = false;
+    for (;;) {
+        std::uint8_t b = 0;
+        std::size_t got = 0;
+        const int rc = m_port.Read(&b, 1, &got);
+        if (rc == 0 && got == 1) {
+            woken = false;
+            const CReaderFrame::EFeed feed = parser.Feed(b);
+            if (feed == CReaderFrame::EFeed::NeedMore)
+                continue;
+            if (feed == CReaderFrame::EFeed::Malformed)
+                return kBad;
+            if (ownBuffer)
+                m_dataLength = parser.DataLength();
+            return kOk;
+        }
+        // A failed read, or a wake-up with nothing to read (hang-up, end of file), ends
+        // the receive rather than spinning on a port that keeps reporting readiness.
+        if (rc != 0 || woken)
+            return kSilence;
+        if (m_port.WaitEvent(waitMs) != CSerialDevice::EEvent::Character)
+            return kSilence;
+        woken = true;
+    }
+}
+
+int CReaderLink::ReceiveReply(std::uint8_t* buffer, std::size_t capacity, int waitMs)
+{
+    // Status frames are passed over, but a reader that sends nothing else cannot hold the
+    // caller for longer than the wait limit.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+    for (;;) {
+        const int result = ReceiveFrame(buffer, capacity, waitMs);
+        if (result != kOk || capacity < 2 || !CReaderFrame::IsStatusMarker(buffer[1]))
+            return result;
+        if (std::chrono::steady_clock::now() >= deadline)
+            return kSilence;
+    }
+}
+
+void CReaderLink::DiscardInput()
+{
+    m_port.WaitEvent(kQuietMs);
+    std::size_t got = 0;
+    do {
+        if (m_port.Read(m_buffer, kBufferSize, &got) != 0)
+            break;
+    } while (got == kBufferSize);
+    m_dataLength = 0;
+}
+
+void CReaderLink::ClearBuffer()
+{
+    std::memset(m_buffer, 0, sizeof(m_buffer));
+    m_dataLength = 0;
+}
+
+void CReaderLink::Pause(int ms) const
+{
+    if (ms > 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+int CReaderLink::ExchangeAcknowledged(FBuild build, int waitMs, int pauseMs)
+{
+    if (!IsOpen())
+        return kNotOpen;
+    for (m_retryCounter = kAcceptAttempts - 1;; --m_retryCounter) {
+        DiscardInput();
+        SendFrame(m_buffer, build(m_buffer));
+        Pause(WaitFor(pauseMs));
+        const int result = ReceiveReply(WaitFor(waitMs));
+        if (result == kOk) {
+            const std::uint8_t code = Code();
+            if (code == CReaderFrame::Esc)
+                return kCancelled;
+            if (code == CReaderFrame::Ack)
+                return kOk;
+            if (code != CReaderFrame::Nak)
+                return kBad;
+        } else if (result != kBad) {
+            return kSilence;
+        }
+        if (m_retryCounter <= 0)
+            return kBad;
+    }
+}
+
+int CReaderLink::ExchangeAcceptedBySilence(FBuild build, int attempts)
+{
+    // A closed port cannot take a command: say so instead of reading its silence as consent.
+    if (!IsOpen())
+        return kNotOpen;
+    for (m_retryCounter = attempts - 1;; --m_retryCounter) {
+        DiscardInput();
+        const int sent = SendFrame(m_buffer, build(m_buffer));
+        if (sent == 0) {
+            const int result = ReceiveReply(kQuietMs);
+            if (result == kSilence)
+                return kOk;
+            if (result == kOk && Code() == CReaderFrame::Esc)
+                return kCancelled;
+        }
+        if (m_retryCounter <= 0)
+            return kBad;
+    }
+}
+
+int CReaderLink::ReceiveExpectedWithNak(std::uint8_t expectedCode)
+{
+    if (!IsOpen())
+        return kNotOpen;
+    for (m_retryCounter = kNakAttempts - 1;; --m_retryCounter) {
+        const int result = ReceiveReply(kQuietMs);
+        if (result == kSilence)
+            return kSilence;
+        if (result == kOk) {
+            const std::uint8_t code = Code();
+            if (code == expectedCode)
+                return kOk;
+            return code == CReaderFrame::Eot ? kEnded : kBad;
+        }
+        SendCode(CReaderFrame::Nak); // ask for the frame again
+        if (m_retryCounter <= 0)
+            return kBad;
+    }
+}
+
+int CReaderLink::ReceiveExpected(std::uint8_t expectedCode, int waitMs)
+{
+    if (!IsOpen())
+        return kNotOpen;
+    if (ReceiveReply(WaitFor(waitMs)) != kOk)
+        return kBad;
+    const std::uint8_t code = Code();
+    if (code == expectedCode)
+        return kOk;
+    return code == CReaderFrame::Eot ? kEnded : kBad;
+}
+
+int CReaderLink::SendOnly(FBuild build)
+{
+    // The send result counts: a request that never left must not pass for one that did.
+    if (!IsOpen())
+        return kNotOpen;
+    DiscardInput();
+    return SendFrame(m_buffer, build(m_buffer)) == 0 ? kOk : kBad;
+}

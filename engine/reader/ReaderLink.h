@@ -1,0 +1,142 @@
+#pragma once
+#include "engine/reader/ReaderFrame.h"
+#include "platform/SerialDevice.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <type_traits>
+#include <utility>
+
+// The engine's only way to the card reader: opens and closes the port, frames each
+// command, receives and checks the reader's frames, and runs the exchange patterns
+// that every reader command is built on.
+//
+// One frame buffer (4096 bytes) serves both directions: a command writes its code at
+// Buffer()[0] and its data after it; ReceiveFrame stores the whole incoming frame from
+// offset 0 (STX at 0, code at 3, data offset k at 4 + k). DiscardInput also reads into
+// the buffer, so a request is built only after discarding: the patterns take a builder
+// that they call after each discard.
+//
+// Results (the reader subsystem's values): 0 success, 2 port not open, 3 already open,
+// 4 ESC (cancelled), 5 EOT instead of the response, 6 open failed, 7 nothing arrived
+// within the wait limit, 8 malformed frame / unexpected answer / attempts used up.
+class CReaderLink {
+public:
+    enum EResult : int {
+        kOk = 0,
+        kNotOpen = 2,
+        kAlreadyOpen = 3,
+        kCancelled = 4,
+        kEnded = 5,
+        kOpenFailed = 6,
+        kSilence = 7,
+        kBad = 8,
+    };
+    static constexpr std::size_t kBufferSize = CReaderFrame::BufferSize;
+    static constexpr int kQuietMs = 100;         // Pattern B/C receive and the discard wait
+    static constexpr int kAcceptAttempts = 3;    // Pattern A and B
+    static constexpr int kNakAttempts = 3;       // Pattern C receptions
+
+    // Builds a request into the frame buffer (capacity kBufferSize) and returns its length
+    // (code byte included). Called after each DiscardInput.
+    class FBuild {
+    public:
+        template <typename F, typename = std::enable_if_t<!std::is_same_v<std::decay_t<F>, FBuild>>>
+        FBuild(F&& f) // NOLINT: implicit from any callable
+            : m_object(const_cast<void*>(static_cast<const void*>(&f))),
+              m_call([](void* o, std::uint8_t* b) -> std::size_t { return (*static_cast<std::decay_t<F>*>(o))(b); })
+        {
+        }
+        std::size_t operator()(std::uint8_t* buffer) const { return m_call(m_object, buffer); }
+
+    private:
+        void* m_object;
+        std::size_t (*m_call)(void*, std::uint8_t*);
+    };
+
+    CReaderLink();
+    virtual ~CReaderLink();
+    CReaderLink(const CReaderLink&) = delete;
+    CReaderLink& operator=(const CReaderLink&) = delete;
+
+    // Port n is "COMn" for 0..9 and "\\.\COMn" from 10 on; here both are the link
+    // $PREFIX/dosdevices/comn. Only the low 8 bits of `port` count.
+    static std::string DeviceName(int port);
+    static std::filesystem::path DevicePath(int port);
+    // 9600 and 19200 are honoured; every other request runs at 38400.
+    static int ChosenBaud(int requestedBaud);
+
+    // 0 opened; 3 already open in this link; 6 missing, held elsewhere or refusing a setting.
+    int Open(int port, int requestedBaud);
+    int Close();
+    bool IsOpen() const { return m_port.IsOpen(); }
+    const CSerialDevice& Port() const { return m_port; }
+
+    // Sends one frame for `n` bytes of code and data (three writes: STX+LEN, payload,
+    // ETX+LRC). Returns the last write's result (0 or an errno).
+    int SendFrame(const std::uint8_t* data, std::size_t n);
+    int SendCode(std::uint8_t code);
+
+    // Reads one frame into `buffer` (capacity bytes, never more). `waitMs` bounds each
+    // silence, not the whole frame. 0 well-formed, 7 silence/hang-up, 8 malformed, 2 closed.
+    int ReceiveFrame(std::uint8_t* buffer, std::size_t capacity, int waitMs);
+    // As ReceiveFrame, passing over status frames.
+    int ReceiveReply(std::uint8_t* buffer, std::size_t capacity, int waitMs);
+    // The same into the link's own frame buffer.
+    int ReceiveFrame(int waitMs) { return ReceiveFrame(m_buffer, kBufferSize, waitMs); }
+    int ReceiveReply(int waitMs) { return ReceiveReply(m_buffer, kBufferSize, waitMs); }
+
+    // Waits up to 100 ms for input, then drops whatever is buffered.
+    void DiscardInput();
+
+    static std::uint8_t ResponseCode(const std::uint8_t* frame) { return frame[CReaderFrame::CodeOffset]; }
+    static std::uint8_t Lrc(const std::uint8_t* bytes, std::uint16_t count) { return CReaderFrame::Lrc(bytes, count); }
+
+    // The frame buffer and what the last successful receive into it left there.
+    std::uint8_t* Buffer() { return m_buffer; }
+    const std::uint8_t* Buffer() const { return m_buffer; }
+    std::uint8_t Code() const { return ResponseCode(m_buffer); }
+    const std::uint8_t* Data() const { return m_buffer + CReaderFrame::DataOffset; }
+    // Data bytes of the last frame received into the link's buffer (0 for a status frame
+    // or after a failed receive). Commands never read a response beyond this.
+    std::size_t DataLength() const { return m_dataLength; }
+    // Clears the frame buffer to zeros (also wipes a received frame's card or key bytes).
+    void ClearBuffer();
+
+    // Kept by the card-data wait and the firmware block transfer.
+    int LastResult() const { return m_lastResult; }
+    void SetLastResult(int result) { m_lastResult = result; }
+    int RetryCounter() const { return m_retryCounter; }
+
+    // ---- exchange patterns ----
+    // A: acknowledged command (3 attempts). ACK 0, ESC 4, other code 8 at once, NAK or
+    // malformed retried, silence 7 at once, attempts used up 8; 2 when the port is closed.
+    int ExchangeAcknowledged(FBuild build, int waitMs, int pauseMs);
+    // B: accepted by silence within 100 ms; ESC 4; anything else retried, then 8.
+    int ExchangeAcceptedBySilence(FBuild build, int attempts = kAcceptAttempts);
+    // C: one poll for `expectedCode` within 100 ms, NAK after each malformed frame (3
+    // receptions). 0 with the frame in the buffer, 7 nothing yet, 5 EOT, 8 otherwise.
+    int ReceiveExpectedWithNak(std::uint8_t expectedCode);
+    // D: one receive of `expectedCode` within `waitMs`. 0, 5 EOT, 8 otherwise; 2 closed.
+    int ReceiveExpected(std::uint8_t expectedCode, int waitMs);
+    // E: discard, build, send; always 0.
+    int SendOnly(FBuild build);
+
+    // A pause between sending and receiving; a plain sleep, the port is idle meanwhile.
+    void Pause(int ms) const;
+
+    // Tests shorten the long reader waits: every wait and pause longer than the cap is
+    // cut to it (0 = no cap, the default). The 100 ms quiet waits are never cut.
+    void SetWaitCap(int ms) { m_waitCap = ms; }
+    int WaitFor(int ms) const { return (m_waitCap > 0 && ms > m_waitCap) ? m_waitCap : ms; }
+
+private:
+    int m_lastResult = 0;
+    int m_retryCounter = 0;
+    CSerialDevice m_port;
+    std::uint8_t m_buffer[kBufferSize] = {};
+    std::size_t m_dataLength = 0;
+    int m_waitCap = 0;
+};
