@@ -1,0 +1,35 @@
+#include "engine/host/HostMessageChecks.h"
+
+#include <algorithm>
+#include <array>
+
+bool CHostMessageChecks::IsKnownTradeType(std::string_view code)
+{
+    static constexpr std::array<std::string_view, 16> kCodes{
+        "H3", "H4", "T1", "T2", "P1", "F1", "F2", "FC", "F3", "F4", "F5", "F6", "F7", "F8", "F9", "M1"};
+    if (code.size() < 2)
+        return false;
+    return std::find(kCodes.begin(), kCodes.end(), code.substr(0, 2)) != kCodes.end();
+}
+
+bool CHostMessageChecks::IsValidTermId(std::string_view termId)
+{
+    if (termId.size() < 10)
+        return false;
+    return std::all_of(termId.begin(), termId.begin() + 10, [](char c) { return c >= '0' && c <= '9'; });
+}
+
+bool CHostMessageChecks::HasCertNo(std::string_view certNo)
+{
+    return !certNo.empty() && certNo[0] != '\0';
+}
+
+bool CHostMessageChecks::IsResponse(std::string_view message)
+{
+    return message.size() > 6 && message[6] == 'R';
+}
+
+bool CHostMessageChecks::IsAccepted(std::string_view message)
+{
+    return message.size() >= 65 && message.substr(61, 4) == "0000";
+}
