@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -43,17 +44,26 @@ public:
     // (code byte included). Called after each DiscardInput.
     class FBuild {
     public:
+        using FPointer = std::size_t (*)(std::uint8_t*);
         template <typename F, typename = std::enable_if_t<!std::is_same_v<std::decay_t<F>, FBuild>>>
-        FBuild(F&& f) // NOLINT: implicit from any callable
-            : m_object(const_cast<void*>(static_cast<const void*>(&f))),
-              m_call([](void* o, std::uint8_t* b) -> std::size_t { return (*static_cast<std::decay_t<F>*>(o))(b); })
+        FBuild(F&& f) // NOLINT: implicit from any callable, which must outlive the call
         {
+            if constexpr (std::is_convertible_v<F, FPointer> && !std::is_class_v<std::remove_reference_t<F>>) {
+                m_function = f;
+                m_call = [](void*, FPointer fn, std::uint8_t* b) { return fn(b); };
+            } else {
+                m_object = const_cast<void*>(static_cast<const void*>(std::addressof(f)));
+                m_call = [](void* o, FPointer, std::uint8_t* b) -> std::size_t {
+                    return (*static_cast<std::remove_reference_t<F>*>(o))(b);
+                };
+            }
         }
-        std::size_t operator()(std::uint8_t* buffer) const { return m_call(m_object, buffer); }
+        std::size_t operator()(std::uint8_t* buffer) const { return m_call(m_object, m_function, buffer); }
 
     private:
-        void* m_object;
-        std::size_t (*m_call)(void*, std::uint8_t*);
+        void* m_object = nullptr;
+        FPointer m_function = nullptr;
+        std::size_t (*m_call)(void*, FPointer, std::uint8_t*) = nullptr;
     };
 
     CReaderLink();

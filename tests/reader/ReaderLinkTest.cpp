@@ -1,0 +1,322 @@
+#include "engine/reader/ReaderLink.h"
+
+#include "support/PtyPeer.h"
+#include "support/TempPrefix.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <sys/file.h>
+#include <termios.h>
+
+namespace {
+
+using Bytes = CPtyPeer::Bytes;
+constexpr int kPort = 3;
+constexpr std::uint8_t kResetRequest[] = {0xA0, '9', '9'};
+
+Bytes ResetFrame()
+{
+    return {0x02, 0x00, 0x04, 0xA0, 0x39, 0x39, 0x03, 0xA7};
+}
+
+std::size_t BuildReset(std::uint8_t* buffer)
+{
+    std::memcpy(buffer, kResetRequest, sizeof(kResetRequest));
+    return sizeof(kResetRequest);
+}
+
+class ReaderLinkTest : public ::testing::Test {
+protected:
+    void OpenWith(CPtyPeer::Handler handler = {})
+    {
+        m_peer = std::make_unique<CPtyPeer>(kPort, std::move(handler));
+        ASSERT_EQ(m_link.Open(kPort, 115200), CReaderLink::kOk);
+        m_link.SetWaitCap(400); // the 10 and 20 second waits are cut for the tests
+    }
+
+    CTempPrefix m_prefix;
+    std::unique_ptr<CPtyPeer> m_peer;
+    CReaderLink m_link;
+};
+
+TEST(ReaderLinkNames, DeviceNamesAndBaudRates)
+{
+    EXPECT_EQ(CReaderLink::DeviceName(9), "COM9");
+    EXPECT_EQ(CReaderLink::DeviceName(10), "\\\\.\\COM10");
+    EXPECT_EQ(CReaderLink::DeviceName(256 + 3), "COM3"); // only the low 8 bits count
+    EXPECT_EQ(CReaderLink::ChosenBaud(115200), 38400);
+    EXPECT_EQ(CReaderLink::ChosenBaud(34800), 38400);
+    EXPECT_EQ(CReaderLink::ChosenBaud(9600), 9600);
+    EXPECT_EQ(CReaderLink::ChosenBaud(19200), 19200);
+}
+
+TEST_F(ReaderLinkTest, OpensComNineAndTenThroughTheirLinksAt38400)
+{
+    for (int port : {9, 10}) {
+        CPtyPeer peer(port);
+        CReaderLink link;
+        ASSERT_EQ(link.Open(port, 115200), CReaderLink::kOk) << port;
+        EXPECT_EQ(CReaderLink::DevicePath(port).filename(), "com" + std::to_string(port));
+        termios tio{};
+        ASSERT_EQ(::tcgetattr(link.Port().Fd(), &tio), 0);
+        EXPECT_EQ(::cfgetospeed(&tio), static_cast<speed_t>(B38400));
+        EXPECT_EQ(tio.c_cflag & CSIZE, static_cast<tcflag_t>(CS8));
+        EXPECT_EQ(tio.c_cflag & (PARENB | CSTOPB | CRTSCTS), 0u);
+        EXPECT_EQ(tio.c_lflag & (ICANON | ECHO), 0u);
+        EXPECT_EQ(link.Open(port, 115200), CReaderLink::kAlreadyOpen);
+        link.Close();
+        EXPECT_FALSE(link.IsOpen());
+    }
+}
+
+TEST_F(ReaderLinkTest, OpenFailsForMissingBusyOrNonSerialPorts)
+{
+    EXPECT_EQ(m_link.Open(7, 115200), CReaderLink::kOpenFailed); // no com7 link
+    EXPECT_FALSE(m_link.IsOpen());
+
+    // Another program holds the port.
+    CPtyPeer peer(kPort);
+    const int holder = ::open(peer.SlavePath().c_str(), O_RDWR | O_NOCTTY);
+    ASSERT_GE(holder, 0);
+    ASSERT_EQ(::flock(holder, LOCK_EX | LOCK_NB), 0);
+    EXPECT_EQ(m_link.Open(kPort, 115200), CReaderLink::kOpenFailed);
+    ::close(holder);
+    EXPECT_EQ(m_link.Open(kPort, 115200), CReaderLink::kOk);
+    m_link.Close();
+
+    // A plain file is not a serial port: the half-opened port is closed again.
+    const auto file = m_prefix.Path() / "plain";
+    std::ofstream(file) << "x";
+    std::filesystem::remove(CPrefix::SerialPortLink(8));
+    std::filesystem::create_symlink(file, CPrefix::SerialPortLink(8));
+    EXPECT_EQ(m_link.Open(8, 115200), CReaderLink::kOpenFailed);
+    EXPECT_FALSE(m_link.IsOpen());
+}
+
+TEST_F(ReaderLinkTest, ReceiveFrameSkipsGarbageAndReturnsStatusFrames)
+{
+    OpenWith();
+    Bytes input{0x55, 0xAA, 0x03};
+    const Bytes status = CReaderFrame::BuildStatus(0xB1, 0x12, 0x34);
+    const Bytes ack = CPtyPeer::Frame(CReaderFrame::Ack);
+    input.insert(input.end(), status.begin(), status.end());
+    input.insert(input.end(), ack.begin(), ack.end());
+    input.insert(input.end(), status.begin(), status.end());
+    input.insert(input.end(), ack.begin(), ack.end());
+    m_peer->Write(input);
+
+    // ReceiveFrame hands back the status frame, garbage dropped, STX at offset 0.
+    ASSERT_EQ(m_link.ReceiveFrame(1000), CReaderLink::kOk);
+    EXPECT_EQ(Bytes(m_link.Buffer(), m_link.Buffer() + 6), status);
+    EXPECT_EQ(m_link.Buffer()[2], 0x12);
+    EXPECT_EQ(m_link.Buffer()[3], 0x34);
+    ASSERT_EQ(m_link.ReceiveFrame(1000), CReaderLink::kOk);
+    EXPECT_EQ(m_link.Code(), CReaderFrame::Ack);
+    EXPECT_EQ(CReaderLink::ResponseCode(m_link.Buffer()), 0x06);
+
+    // ReceiveReply passes over the status frame.
+    ASSERT_EQ(m_link.ReceiveReply(1000), CReaderLink::kOk);
+    EXPECT_EQ(Bytes(m_link.Buffer(), m_link.Buffer() + 6), ack);
+
+    // Nothing more: silence.
+    EXPECT_EQ(m_link.ReceiveFrame(50), CReaderLink::kSilence);
+}
+
+TEST_F(ReaderLinkTest, SlowBytesNeverTimeOutButAStallDoes)
+{
+    OpenWith();
+    const Bytes frame = CPtyPeer::Frame(0x59, Bytes(6, 'A'));
+    std::thread writer([&] {
+        for (std::uint8_t b : frame) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(40));
+            m_peer->Write({b});
+        }
+    });
+    // 12 bytes 40 ms apart take ~480 ms, far beyond the 150 ms per-silence limit.
+    EXPECT_EQ(m_link.ReceiveFrame(150), CReaderLink::kOk);
+    writer.join();
+    EXPECT_EQ(m_link.DataLength(), 6u);
+
+    // Half a frame, then nothing: silence ends it even mid-frame.
+    m_peer->Write(Bytes(frame.begin(), frame.begin() + 5));
+    EXPECT_EQ(m_link.ReceiveFrame(100), CReaderLink::kSilence);
+}
+
+TEST_F(ReaderLinkTest, MalformedAndOverlongFramesAreReportedWithoutOverrun)
+{
+    OpenWith();
+    Bytes bad = CPtyPeer::Frame(CReaderFrame::Ack);
+    bad.back() ^= 0xFF;
+    m_peer->Write(bad);
+    EXPECT_EQ(m_link.ReceiveFrame(500), CReaderLink::kBad);
+
+    // A frame larger than a caller's small buffer: consumed and reported, nothing written past.
+    std::vector<std::uint8_t> area(64 + 8, 0xEE);
+    m_peer->Write(CPtyPeer::Frame(0x59, Bytes(200, 'Z')));
+    EXPECT_EQ(m_link.ReceiveFrame(area.data(), 64, 500), CReaderLink::kBad);
+    for (std::size_t i = 64; i < area.size(); ++i)
+        EXPECT_EQ(area[i], 0xEE);
+    // ...and the next frame reads cleanly.
+    m_peer->Write(CPtyPeer::Frame(CReaderFrame::Ack));
+    EXPECT_EQ(m_link.ReceiveFrame(500), CReaderLink::kOk);
+}
+
+TEST_F(ReaderLinkTest, HangUpEndsTheWaitWithoutSpinning)
+{
+    OpenWith();
+    m_peer->HangUp();
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(m_link.ReceiveFrame(2000), CReaderLink::kSilence);
+    EXPECT_EQ(m_link.ReceiveReply(2000), CReaderLink::kSilence);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1500));
+}
+
+TEST_F(ReaderLinkTest, OnlyStatusFramesEndTheReplyWaitInSilence)
+{
+    OpenWith();
+    std::atomic<bool> stop{false};
+    std::thread flood([&] {
+        while (!stop) {
+            m_peer->Write(CReaderFrame::BuildStatus(0xB7, 1, 2));
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    });
+    EXPECT_EQ(m_link.ReceiveReply(300), CReaderLink::kSilence);
+    stop = true;
+    flood.join();
+}
+
+// Pattern A: which answers end the exchange, which are retried, and how often it sends.
+TEST_F(ReaderLinkTest, AcknowledgedCommandAnswers)
+{
+    struct SCase {
+        const char* name;
+        std::vector<Bytes> answers; // one per request; an empty answer is silence
+        int result;
+        std::size_t sends;
+    };
+    const Bytes ack = CPtyPeer::Frame(CReaderFrame::Ack);
+    const Bytes nak = CPtyPeer::Frame(CReaderFrame::Nak);
+    Bytes broken = ack;
+    broken.back() ^= 1;
+    const SCase cases[] = {
+        {"ACK", {ack}, CReaderLink::kOk, 1},
+        {"NAK three times", {nak, nak, nak}, CReaderLink::kBad, 3},
+        {"NAK, malformed, ACK", {nak, broken, ack}, CReaderLink::kOk, 3},
+        {"ESC at once", {CPtyPeer::Frame(CReaderFrame::Esc)}, CReaderLink::kCancelled, 1},
+        {"foreign code at once", {CPtyPeer::Frame(0x19, CPtyPeer::Text("00"))}, CReaderLink::kBad, 1},
+        {"status frame then ACK", {[&] { Bytes b = CReaderFrame::BuildStatus(0xB1, 0, 0); b.insert(b.end(), ack.begin(), ack.end()); return b; }()}, CReaderLink::kOk, 1},
+        {"silence", {{}}, CReaderLink::kSilence, 1},
+    };
+    for (const SCase& c : cases) {
+        std::atomic<std::size_t> turn{0};
+        OpenWith([&](const Bytes&) -> std::vector<CPtyPeer::SReply> {
+            const std::size_t i = turn++;
+            if (i >= c.answers.size() || c.answers[i].empty())
+                return {};
+            return {{c.answers[i]}};
+        });
+        EXPECT_EQ(m_link.ExchangeAcknowledged(BuildReset, 10000, 200), c.result) << c.name;
+        m_peer->WaitForFrames(c.sends, 500);
+        const auto received = m_peer->Received();
+        EXPECT_EQ(received.size(), c.sends) << c.name;
+        for (const Bytes& frame : received)
+            EXPECT_EQ(frame, ResetFrame()) << c.name;
+        m_link.Close();
+        m_peer.reset();
+    }
+}
+
+TEST_F(ReaderLinkTest, PatternsOnAClosedPortReportIt)
+{
+    EXPECT_EQ(m_link.ExchangeAcknowledged(BuildReset, 100, 0), CReaderLink::kNotOpen);
+    EXPECT_EQ(m_link.ExchangeAcceptedBySilence(BuildReset), CReaderLink::kNotOpen);
+    EXPECT_EQ(m_link.ReceiveExpectedWithNak(0xB3), CReaderLink::kNotOpen);
+    EXPECT_EQ(m_link.ReceiveExpected(0x19, 100), CReaderLink::kNotOpen);
+    EXPECT_EQ(m_link.SendOnly(BuildReset), CReaderLink::kNotOpen);
+}
+
+// Pattern B: the reader's silence is consent.
+TEST_F(ReaderLinkTest, CommandAcceptedBySilence)
+{
+    struct SCase {
+        const char* name;
+        Bytes answer; // sent to every request
+        int attempts;
+        int result;
+        std::size_t sends;
+    };
+    const SCase cases[] = {
+        {"silence", {}, 3, CReaderLink::kOk, 1},
+        {"ESC", CPtyPeer::Frame(CReaderFrame::Esc), 3, CReaderLink::kCancelled, 1},
+        {"NAK every time", CPtyPeer::Frame(CReaderFrame::Nak), 3, CReaderLink::kBad, 3},
+        {"ACK every time, four attempts", CPtyPeer::Frame(CReaderFrame::Ack), 4, CReaderLink::kBad, 4},
+    };
+    for (const SCase& c : cases) {
+        OpenWith([&](const Bytes&) -> std::vector<CPtyPeer::SReply> {
+            if (c.answer.empty())
+                return {};
+            return {{c.answer}};
+        });
+        EXPECT_EQ(m_link.ExchangeAcceptedBySilence(BuildReset, c.attempts), c.result) << c.name;
+        m_peer->WaitForFrames(c.sends, 300);
+        EXPECT_EQ(m_peer->Received().size(), c.sends) << c.name;
+        m_link.Close();
+        m_peer.reset();
+    }
+}
+
+// Pattern C: a malformed reception is answered with NAK, three receptions at most.
+TEST_F(ReaderLinkTest, ResponseWithNakRetry)
+{
+    OpenWith();
+    EXPECT_EQ(m_link.ReceiveExpectedWithNak(0xB3), CReaderLink::kSilence);
+
+    Bytes broken = CPtyPeer::Frame(0xB3, CPtyPeer::Text("00"));
+    broken.back() ^= 1;
+    std::atomic<int> naks{0};
+    m_peer->SetHandler([&](const Bytes& frame) -> std::vector<CPtyPeer::SReply> {
+        if (frame == CPtyPeer::Frame(CReaderFrame::Nak) && ++naks < 3)
+            return {{broken}};
+        return {};
+    });
+    m_peer->Write(broken);
+    EXPECT_EQ(m_link.ReceiveExpectedWithNak(0xB3), CReaderLink::kBad);
+    EXPECT_TRUE(m_peer->WaitForFrames(3, 500));
+    EXPECT_EQ(naks.load(), 3);
+
+    // A NAK brings the good frame: 0 with the frame in the buffer.
+    m_peer->SetHandler([&](const Bytes&) -> std::vector<CPtyPeer::SReply> {
+        return {{CPtyPeer::Frame(0xB3, CPtyPeer::Text("02ab"))}};
+    });
+    m_peer->Write(broken);
+    EXPECT_EQ(m_link.ReceiveExpectedWithNak(0xB3), CReaderLink::kOk);
+    EXPECT_EQ(m_link.DataLength(), 4u);
+    EXPECT_EQ(m_link.Data()[2], 'a');
+
+    m_peer->Write(CPtyPeer::Frame(CReaderFrame::Eot));
+    EXPECT_EQ(m_link.ReceiveExpectedWithNak(0xB3), CReaderLink::kEnded);
+    m_peer->Write(CPtyPeer::Frame(0xB4));
+    EXPECT_EQ(m_link.ReceiveExpectedWithNak(0xB3), CReaderLink::kBad);
+}
+
+// Pattern D: one reception of the expected code.
+TEST_F(ReaderLinkTest, SingleResponse)
+{
+    OpenWith();
+    struct SCase { Bytes input; int result; } cases[] = {
+        {CPtyPeer::Frame(0x19, CPtyPeer::Text("01")), CReaderLink::kOk},
+        {CPtyPeer::Frame(CReaderFrame::Eot), CReaderLink::kEnded},
+        {CPtyPeer::Frame(CReaderFrame::Esc), CReaderLink::kBad},
+        {{0x02, 0x00, 0x01, 0x03, 0x02}, CReaderLink::kBad},
+        {{}, CReaderLink::kBad}, // silence
+    };
+    for (const SCase& c : cases) {
+        m_peer->Write(c.input);
+        EXPECT_EQ(m_link.ReceiveExpected(0x19, 20000), c.result);
+    }
+}
+
+} // namespace
