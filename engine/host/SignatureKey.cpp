@@ -1,0 +1,44 @@
+#include "engine/host/SignatureKey.h"
+
+#include "engine/host/SignatureDes.h"
+#include "platform/SecureWipe.h"
+
+namespace {
+
+std::uint8_t HexValue(char c) noexcept
+{
+    if (c >= '0' && c <= '9')
+        return static_cast<std::uint8_t>(c - '0');
+    if (c >= 'a' && c <= 'f')
+        return static_cast<std::uint8_t>(c - 'a' + 10);
+    if (c >= 'A' && c <= 'F')
+        return static_cast<std::uint8_t>(c - 'A' + 10);
+    return 0;
+}
+
+} // namespace
+
+CSignatureKey::Key CSignatureKey::PackHex(std::string_view text) noexcept
+{
+    Key packed{};
+    std::size_t pos = 0;
+    for (std::size_t half = 0; half < packed.size() * 2; ++half) {
+        char c = 0;
+        if (pos < text.size() && text[pos] != '\0')
+            c = text[pos++];
+        const std::uint8_t value = HexValue(c);
+        packed[half / 2] = static_cast<std::uint8_t>(half % 2 == 0 ? value << 4 : packed[half / 2] | value);
+    }
+    return packed;
+}
+
+CSignatureKey::Key CSignatureKey::Derive() noexcept
+{
+    Key kek = PackHex(kKeyEncryptionKeyText);
+    const Key wrapped = PackHex(kWrappedKeyText);
+    Key working{};
+    CSignatureDes des(kek.data());
+    des.DecryptBlock(wrapped.data(), working.data());
+    CSecureWipe::Wipe(kek.data(), kek.size());
+    return working;
+}
