@@ -1,0 +1,91 @@
+#include "engine/api/EngineApp.h"
+#include "engine/api/RoderOZ.h"
+#include "engine/api/TransactionWorkArea.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <set>
+#include <sstream>
+#include <string>
+
+namespace {
+
+std::string RunCommand(const std::string& command)
+{
+    std::string out;
+    if (FILE* pipe = ::popen(command.c_str(), "r")) {
+        char buffer[512];
+        while (std::fgets(buffer, sizeof(buffer), pipe) != nullptr)
+            out += buffer;
+        ::pclose(pipe);
+    }
+    return out;
+}
+
+} // namespace
+
+TEST(EngineLibrary, ExportsExactlyTheTwelveCalls)
+{
+    const std::string listing = RunCommand("nm -D --defined-only " RZ_BINARY_DIR "/engine/api/libRoderOZ.so");
+    std::set<std::string> names;
+    std::istringstream lines(listing);
+    for (std::string line; std::getline(lines, line);) {
+        const std::string name = line.substr(line.rfind(' ') + 1);
+        if (line.find(" T ") != std::string::npos || line.find(" D ") != std::string::npos ||
+            line.find(" B ") != std::string::npos || line.find(" W ") != std::string::npos ||
+            line.find(" V ") != std::string::npos || line.find(" R ") != std::string::npos)
+            names.insert(name);
+    }
+    const std::set<std::string> expected = {"AuthICRequest", "RequestSelfScr", "RequestInfo", "VerifyRequest",
+                                            "DownLoadRequest", "ScrViewRequest", "CardAccept", "RequestCardState",
+                                            "CardEject", "Firmware", "BillRequest", "CashICRequest"};
+    EXPECT_EQ(names, expected) << listing;
+}
+
+TEST(EngineLibrary, TheProgramNeedsTheLibraryAtLoadTime)
+{
+    const std::string dynamic = RunCommand("readelf -d " RZ_BINARY_DIR "/agent/RivarUVEro");
+    EXPECT_NE(dynamic.find("Shared library: [libRoderOZ.so]"), std::string::npos) << dynamic;
+}
+
+TEST(EngineLibrary, CallsWhoseFlowsAreStillToComeTouchNothing)
+{
+    char record[432];
+    std::memset(record, ' ', sizeof(record));
+    EXPECT_EQ(AuthICRequest(record, 1, 0, "127.0.0.1", 9100, "F1", "0", "3148995292", "RIVARUVERO", "I", "00",
+                            "000000001004", "0", "0", "0", " ", " ", " ", " ", " ", " ", " ", " ", "./outfile.bmp",
+                            nullptr, 0, 50000),
+              RZ_NOT_SENT);
+    EXPECT_EQ(std::string(record, sizeof(record)), std::string(432, ' '));
+    char firmware[145];
+    std::memset(firmware, ' ', sizeof(firmware));
+    EXPECT_EQ(Firmware(firmware, "1009", 1, "127.0.0.1", 9100, "3148995292", "RIVARUVERO"), RZ_NOT_SENT);
+    EXPECT_EQ(std::string(firmware, sizeof(firmware)), std::string(145, ' '));
+    EXPECT_EQ(RequestSelfScr(1), RZ_NOT_SENT);
+    EXPECT_EQ(ScrViewRequest("20261212"), RZ_NOT_SENT);
+}
+
+TEST(TransactionWorkArea, WipeClearsEverySensitiveField)
+{
+    CTransactionWorkArea& work = CEngineApp::Instance().Engine().WorkArea();
+    std::memset(work.cardNumber, '9', sizeof(work.cardNumber) - 1);
+    std::memset(work.track, '5', sizeof(work.track) - 1);
+    std::memset(work.pinBlock, 0xAB, sizeof(work.pinBlock));
+    std::memset(work.padSignature, 0x11, sizeof(work.padSignature));
+    std::strcpy(work.amount, "000000001004");
+    work.total = 1004;
+    work.Wipe();
+    auto zero = [](const void* p, std::size_t n) {
+        const unsigned char* b = static_cast<const unsigned char*>(p);
+        return std::all_of(b, b + n, [](unsigned char c) { return c == 0; });
+    };
+    EXPECT_TRUE(zero(work.cardNumber, sizeof(work.cardNumber)));
+    EXPECT_TRUE(zero(work.track, sizeof(work.track)));
+    EXPECT_TRUE(zero(work.pinBlock, sizeof(work.pinBlock)));
+    EXPECT_TRUE(zero(work.padSignature, sizeof(work.padSignature)));
+    EXPECT_TRUE(zero(work.amount, sizeof(work.amount)));
+    EXPECT_EQ(work.total, 0);
+}
