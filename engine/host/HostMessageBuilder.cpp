@@ -7,6 +7,7 @@
 
 #include "engine/host/HostMessageLayouts.h"
 #include "engine/host/MessageLayout.h"
+#include "platform/SecureWipe.h"
 
 namespace {
 
@@ -127,11 +128,12 @@ int CHostMessageBuilder::BuildApproval(char* out, std::size_t size, const SAppro
     }
     if (keySn[0] != 0)
         put("KeySn", std::string_view(keySn, sizeof keySn));
+    CSecureWipe::Wipe(keySn);
 
     put("EncData", in.encData);
     const std::string_view entry = FirstChar(in.entryMode);
     if (!entry.empty()) {
-        const char upper = Upper(entry[0]);
+        const char upper = Upper(entry[0]);  // e.g. "i" goes out as "I"
         put("EntryMode", std::string_view(&upper, 1));
     }
     put("Installment", in.installment);
@@ -311,6 +313,7 @@ int CHostMessageBuilder::MakeAutoCancel(char* request, std::size_t requestSize, 
     char amount[24];
     std::snprintf(amount, sizeof amount, "%012llu", static_cast<unsigned long long>(total));
     put("Amount", amount);
+    CSecureWipe::Wipe(amount);
     put("ServiceCharge", "000000000");
     put("Tax", "000000000");
     put("CancelReason", "1");

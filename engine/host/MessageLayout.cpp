@@ -22,46 +22,38 @@ bool CMessageLayout::WriteField(char* buffer, std::size_t size, const SMessageFi
 {
     if (buffer == nullptr || field.offset >= size)
         return false;
+    // Everything goes straight into the field (no staging copy of card data), cut to
+    // the part of the field that lies inside the buffer.
     const std::size_t room = std::min(field.width, size - field.offset);
     char* out = buffer + field.offset;
 
-    // Build the whole field first, then copy what fits: the formatting rules stay in
-    // one place and nothing is ever written past the field or the buffer.
-    char cell[4096];
-    const std::size_t width = std::min(field.width, sizeof cell);
-
-    switch (field.fill) {
-    case EFieldFill::Raw: {
+    if (field.fill == EFieldFill::Raw) {
         const std::size_t n = std::min(value.size(), room);
         if (n != 0)
             std::memcpy(out, value.data(), n);
         return room == field.width;
     }
-    case EFieldFill::Blank:
+
+    if (field.fill == EFieldFill::Blank)
         value = {};
-        [[fallthrough]];
-    case EFieldFill::Fixed:
-    case EFieldFill::Left: {
-        if (field.fill == EFieldFill::Fixed && value.empty())
-            value = field.fixed;
-        value = UpToZero(value).substr(0, std::min(UpToZero(value).size(), width));
-        std::memset(cell, ' ', width);
-        std::memcpy(cell, value.data(), value.size());
-        break;
-    }
-    case EFieldFill::Right:
-    case EFieldFill::Zero: {
-        value = UpToZero(value);
-        if (field.fill == EFieldFill::Zero)
-            value = TrimBlanks(value);
-        value = value.substr(0, std::min(value.size(), width));
-        const std::size_t pad = width - value.size();
-        std::memset(cell, field.fill == EFieldFill::Zero ? '0' : ' ', pad);
-        std::memcpy(cell + pad, value.data(), value.size());
-        break;
-    }
-    }
-    std::memcpy(out, cell, std::min(room, width));
+    else if (field.fill == EFieldFill::Fixed && value.empty())
+        value = field.fixed;
+    value = UpToZero(value);
+    if (field.fill == EFieldFill::Zero)
+        value = TrimBlanks(value);
+    value = value.substr(0, std::min(value.size(), field.width));
+
+    // Left-aligned text (and constants, blanks): value then blanks. Right-aligned text
+    // and numbers: pad characters then the value.
+    const bool leftAligned = field.fill != EFieldFill::Right && field.fill != EFieldFill::Zero;
+    const std::size_t pad = field.width - value.size();
+    const std::size_t valueAt = leftAligned ? 0 : pad;
+    const std::size_t padAt = leftAligned ? value.size() : 0;
+    const char padChar = field.fill == EFieldFill::Zero ? '0' : ' ';
+    if (padAt < room)
+        std::memset(out + padAt, padChar, std::min(pad, room - padAt));
+    if (valueAt < room && !value.empty())
+        std::memcpy(out + valueAt, value.data(), std::min(value.size(), room - valueAt));
     return room == field.width;
 }
 
