@@ -1,6 +1,7 @@
 #include "engine/reader/ReaderLink.h"
 
 #include "platform/Prefix.h"
+#include "platform/SecureWipe.h"
 
 #include <cerrno>
 #include <chrono>
@@ -133,7 +134,7 @@ void CReaderLink::DiscardInput()
 
 void CReaderLink::ClearBuffer()
 {
-    std::memset(m_buffer, 0, sizeof(m_buffer));
+    CSecureWipe::Wipe(m_buffer, sizeof(m_buffer)); // ends in zeros
     m_dataLength = 0;
 }
 
