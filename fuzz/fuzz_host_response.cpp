@@ -9,6 +9,7 @@
 #include "engine/host/HostMessageBuilder.h"
 #include "engine/host/HostMessageChecks.h"
 #include "engine/host/HostMessageLayouts.h"
+#include "engine/host/HostMessageReply.h"
 
 namespace {
 
@@ -42,6 +43,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     sink = sink + CHostMessageChecks::IsResponse(message) + CHostMessageChecks::IsAccepted(message) +
            CHostMessageChecks::IsKnownTradeType(message) + CHostMessageChecks::IsValidTermId(message) +
            CHostMessageChecks::HasCertNo(message);
+
+    // A stand-in host answering these bytes taken as a request.
+    if (const CMessageLayout* response = CHostMessageReply::ResponseLayoutFor(message))
+        sink = sink + Touch(CHostMessageReply::Compose(*response, message, {{"AnsCode", "0000"}}));
+    sink = sink + Touch(CHostMessageReply::Compose(C::ApprovalResponse(), message, {}));
 
     // The automatic cancel of an approval answered with these bytes.
     const CHostMessageBuilder builder([] { return std::string("20261212103000"); });
