@@ -39,6 +39,7 @@ int main(int argc, char** argv)
     CPrefix::EnsureLayout();
     std::error_code ec;
     std::filesystem::create_directories(CPrefix::DriveC() / "Zezer", ec);
+    CPrefix::LinkSerialPortsOnFirstStart();
 
     char slnetport[CConfigStore::kRawCallerSize] = {};
     CConfigStore::ReadConfigRaw("SLNETPORT", slnetport);

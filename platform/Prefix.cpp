@@ -66,3 +66,45 @@ fs::path CPrefix::SerialPortLink(int port)
 {
     return DosDevices() / ("com" + std::to_string(port));
 }
+
+int CPrefix::LinkSerialPortsOnFirstStart()
+{
+    std::vector<fs::path> devices;
+    std::error_code ec;
+    for (const char* family : {"ttyS", "ttyUSB", "ttyACM"}) {
+        std::vector<fs::path> found;
+        for (fs::directory_iterator it("/dev", ec), end; !ec && it != end; it.increment(ec)) {
+            const std::string name = it->path().filename().string();
+            const std::string prefix(family);
+            if (name.size() > prefix.size() && name.compare(0, prefix.size(), prefix) == 0
+                && std::all_of(name.begin() + static_cast<long>(prefix.size()), name.end(), [](char c) { return c >= '0' && c <= '9'; }))
+                found.push_back(it->path());
+        }
+        // ttyS2 before ttyS10: by number within a family.
+        std::sort(found.begin(), found.end(), [&](const fs::path& a, const fs::path& b) {
+            const std::size_t n = std::string(family).size();
+            return std::stoul(a.filename().string().substr(n)) < std::stoul(b.filename().string().substr(n));
+        });
+        devices.insert(devices.end(), found.begin(), found.end());
+    }
+    return LinkSerialPortsOnFirstStart(devices);
+}
+
+int CPrefix::LinkSerialPortsOnFirstStart(const std::vector<fs::path>& devices)
+{
+    std::error_code ec;
+    fs::create_directories(DosDevices(), ec);
+    for (fs::directory_iterator it(DosDevices(), ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.size() > 3 && name.compare(0, 3, "com") == 0)
+            return 0; // not a first start
+    }
+    int made = 0;
+    for (const fs::path& device : devices) {
+        fs::create_symlink(device, SerialPortLink(made + 1), ec);
+        if (ec)
+            break;
+        ++made;
+    }
+    return made;
+}

@@ -2,6 +2,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // The one directory that stands for drive C:, the registry and the COM ports:
 // $RIVARUVERO_PREFIX (default ~/.rivaruvero) with drive_c/, dosdevices/, registry.db, locks/.
@@ -26,4 +27,10 @@ public:
 
     // The device link of serial port `port` (3 -> $PREFIX/dosdevices/com3).
     static std::filesystem::path SerialPortLink(int port);
+
+    // On a first start with no comN entries: links com1, com2... to `devices` in order
+    // (by default the machine's /dev/ttyS*, /dev/ttyUSB*, /dev/ttyACM*). Returns how
+    // many links were made; existing entries are never touched.
+    static int LinkSerialPortsOnFirstStart();
+    static int LinkSerialPortsOnFirstStart(const std::vector<std::filesystem::path>& devices);
 };

@@ -53,6 +53,15 @@ TEST(Prefix, FileNamesMatchWithoutRegardToCase)
     EXPECT_EQ(CPrefix::FindCaseInsensitive(dir, "missing.bin"), dir / "missing.bin");
 }
 
+TEST(Prefix, SerialPortsLinkedOnlyOnFirstStart)
+{
+    CTempPrefix prefix;
+    EXPECT_EQ(CPrefix::LinkSerialPortsOnFirstStart({"/dev/ttyS0", "/dev/ttyUSB0"}), 2);
+    EXPECT_EQ(std::filesystem::read_symlink(CPrefix::SerialPortLink(2)), "/dev/ttyUSB0");
+    EXPECT_EQ(CPrefix::LinkSerialPortsOnFirstStart({"/dev/ttyACM0"}), 0) << "entries exist: left alone";
+    EXPECT_FALSE(std::filesystem::is_symlink(CPrefix::SerialPortLink(3)));
+}
+
 TEST(NamedMutex, OneHolderAtATime)
 {
     CTempPrefix prefix;
