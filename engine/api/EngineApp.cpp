@@ -5,7 +5,8 @@ namespace {
 CEngineApp g_app;
 } // namespace
 
-CEngineApp::CEngineApp() = default;
+// Start-up hands the trace object to the cheque inquiry's host transaction object.
+CEngineApp::CEngineApp() { m_chequeTrade.SetTrace(&m_trace); }
 CEngineApp::~CEngineApp() = default;
 
 CEngineApp& CEngineApp::Instance()

@@ -151,6 +151,7 @@ int CHostLink::ConnectSocket(const void* address, std::size_t addressSize, std::
 int CHostLink::Exchange(char* response, std::size_t responseLength, char* request, std::size_t requestLength,
                         const SHostTraceTexts& texts)
 {
+    m_responseTaken = false;
     if (!m_socket.Valid() || response == nullptr || request == nullptr || requestLength == 0
         || responseLength < kResponseCheckBytes || responseLength > kReceiveBufferSize) {
         TraceText(texts[SHostTraceTexts::kRequestNotSent]);
@@ -263,6 +264,7 @@ int CHostLink::ReceivePhase(Phase phase, char* response, std::size_t responseLen
             // Taken: the caller keeps what arrived so far even if a later step fails.
             std::memcpy(response, buffer, responseLength);
             taken = true;
+            m_responseTaken = true;
             TraceText(texts[SHostTraceTexts::kResponseTaken]);
         }
     }

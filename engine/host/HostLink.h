@@ -47,6 +47,8 @@ public:
                  const SHostTraceTexts& texts);
 
     bool IsConnected() const { return m_socket.Valid(); }
+    // Whether the last Exchange took a response (its header passed the send-type check).
+    bool ResponseTaken() const { return m_responseTaken; }
     void Close();
 
     // For tests: shorter waits and a controllable clock.
@@ -73,4 +75,5 @@ private:
     int m_connectBoundMs = kConnectBoundMs;
     Clock m_clock;
     CUniqueFd m_socket;
+    bool m_responseTaken = false;
 };

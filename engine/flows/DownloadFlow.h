@@ -1,0 +1,20 @@
+#pragma once
+#include <cstdint>
+
+class CHostTrade;
+
+// Terminal download: sets the host address and sends the "T1" download with the
+// caller's fields; the host transaction writes the answer into the 595-byte result and
+// stores the confirmed terminal ID. Host-layer -1 and -2 become -101 and -102.
+class CDownloadFlow {
+public:
+    explicit CDownloadFlow(CHostTrade& hostTrade) : m_hostTrade(hostTrade) {}
+
+    // termId 10, mchData 20, downField1 5, downField2 20, downField3 10 bytes (each
+    // read up to an earlier zero byte).
+    int Run(char* result, const char* hostIp, std::int32_t hostPort, const char* termId, const char* mchData,
+            const char* downField1, const char* downField2, const char* downField3);
+
+private:
+    CHostTrade& m_hostTrade;
+};

@@ -1,0 +1,158 @@
+#include "tools/hostsim/HostSimResponder.h"
+
+#include "engine/host/HostMessageLayouts.h"
+#include "engine/host/MessageLayout.h"
+#include "platform/Cp949.h"
+
+#include <cstdio>
+#include <ctime>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using C = CHostMessageLayouts;
+
+std::string HostTime()
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char text[32];
+    std::strftime(text, sizeof(text), "%Y%m%d%H%M%S", &local);
+    return text;
+}
+
+std::string Numbered(const char* format, std::size_t n)
+{
+    char text[32];
+    std::snprintf(text, sizeof(text), format, static_cast<unsigned long>(n));
+    return text;
+}
+
+std::string FromHex(const std::string& hex)
+{
+    std::string bytes;
+    for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
+        bytes.push_back(static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16)));
+    return bytes;
+}
+
+// The body values a plausible host sends back, by message (UTF-8 texts).
+std::vector<std::pair<std::string, std::string>> BodyValues(const CMessageLayout& layout, bool accepted,
+                                                            std::size_t connection)
+{
+    const std::string date = HostTime();
+    if (&layout == &C::ApprovalResponse())
+        return {{"TradeNo", Numbered("%012lu", connection)},
+                {"AuNo", accepted ? Numbered("%08lu", 30000000 + connection) : ""},
+                {"TradeDate", date},
+                {"Message", accepted ? "정상승인" : "승인거절"},
+                {"CardKind", "신용카드"},
+                {"OrdCd", "0101"},
+                {"OrdNm", "모의카드사"},
+                {"InpCd", "0101"},
+                {"InpNm", "모의매입"},
+                {"MchNo", "1234567890123456"},
+                {"DDCYN", "N"},
+                {"EDIYN", "N"},
+                {"CardType", "1"},
+                {"TrdKey", Numbered("%012lu", 500000 + connection)},
+                {"KeyRenewal", "00"}};
+    if (&layout == &C::DownloadResponse())
+        return {{"Serial", Numbered("%020lu", connection)},
+                {"MsgA01", accepted ? "다운로드 완료" : "다운로드 거절"},
+                {"SftVer", "1009"},
+                {"ShpNm", "리바르 모의상점"},
+                {"BsnNo", "1238112345"},
+                {"PreNm", "홍길동"},
+                {"ShpAdr", "서울특별시 중구 세종대로 110"},
+                {"ShpTel", "02-1234-5678"},
+                {"EsnNo", "000000000000001"},
+                {"WrkIdx", "01"},
+                {"WrkKey", "0123456789ABCDEF"},
+                {"WrkMst", "FEDCBA9876543210"},
+                {"PtcNm1", "모의카드사"}};
+    if (&layout == &C::CashResponse())
+        return {{"AccountData", "01110-123-456789      0000000000"}};
+    if (&layout == &C::KeyRenewalResponse())
+        return {{"KeyData", std::string(96, 'A')}, {"Message", accepted ? "키 갱신 완료" : "키 갱신 거절"}};
+    if (&layout == &C::TmsResponse())
+        return {{"CertNo", "ZEZERSIMCERT000000000000000000001"},
+                {"ReaderInfo", "SIM0000001"},
+                {"Message", accepted ? "펌웨어 정보 응답" : "펌웨어 정보 거절"},
+                {"ReaderData", std::string(96, 'B')},
+                {"FtpAddress", "127.0.0.1"},
+                {"FtpPort", "21"},
+                {"FtpUser", "zezer"},
+                {"FtpPassword", "zezer"},
+                {"FileName", "ZEZER_FIRMWARE.BIN"},
+                {"ReaderData2", std::string(64, 'C')},
+                {"ReaderData3", std::string(32, 'D')}};
+    return {};
+}
+
+} // namespace
+
+CHostSimResponder::SKind CHostSimResponder::KindOf(std::string_view header)
+{
+    SKind kind;
+    if (header.size() < C::kHeaderLength)
+        return kind;
+    const std::string_view svc = header.substr(2, 2);
+    const std::string_view type = header.substr(4, 2);
+    if (svc == "DN")
+        return {"download", C::kDownloadRequestLength, &C::DownloadResponse()};
+    if (svc == "HK")
+        return {"cheque inquiry", C::kChequeRequestLength, &C::ChequeResponse()};
+    if (svc != "TF")
+        return kind;
+    if (type == "F1" || type == "F2" || type == "H3" || type == "H4" || type == "P1" || type == "FC")
+        return {"approval", C::kApprovalRequestLength, &C::ApprovalResponse()};
+    if (type.size() == 2 && type[0] == 'F' && type[1] >= '3' && type[1] <= '8')
+        return {"cash IC", C::kCashRequestLength, &C::CashResponse()};
+    if (type == "F9")
+        return {"key renewal", C::kKeyRenewalRequestLength, &C::KeyRenewalResponse()};
+    if (type == "T2")
+        return {"firmware information", C::kTmsRequestLength, &C::TmsResponse()};
+    return kind;
+}
+
+std::string CHostSimResponder::Build(std::string_view request, const SHostSimBehaviour& behaviour,
+                                     std::size_t connection)
+{
+    if (!behaviour.rawHex.empty())
+        return FromHex(behaviour.rawHex);
+    const SKind kind = KindOf(request);
+    if (kind.response == nullptr)
+        return {};
+    const CMessageLayout& layout = *kind.response;
+    const CMessageLayout& requestHeader = C::RequestHeader();
+    std::string response(layout.Length(), ' ');
+    layout.Prepare(response.data(), response.size());
+    const auto put = [&](std::string_view name, const std::string& utf8) {
+        layout.Write(response.data(), response.size(), name, CCp949::FromUtf8(utf8));
+    };
+
+    const bool accepted = behaviour.answer == "0000";
+    for (const auto& [name, value] : BodyValues(layout, accepted, connection))
+        put(name, value);
+    // The header echoes the request, with the host's own date, number and answer.
+    for (const char* name : {"SvcType", "TrdType", "MchData"})
+        layout.Write(response.data(), response.size(), name, requestHeader.Read(request, name));
+    layout.Write(response.data(), response.size(), "TermID",
+                 behaviour.termId.empty() ? requestHeader.Read(request, "TermID") : behaviour.termId);
+    put("TrdDate", HostTime());
+    put("TrdNo", Numbered("%010lu", connection));
+    put("AnsCode", behaviour.answer);
+    if (!behaviour.message.empty())
+        put("Message", behaviour.message);
+    for (const auto& [name, value] : behaviour.fields)
+        put(name, value);
+
+    if (behaviour.fault == EHostSimFault::WrongSendType)
+        response[6] = 'S';
+    if (behaviour.length >= 0)
+        response.resize(static_cast<std::size_t>(behaviour.length), ' ');
+    return response;
+}

@@ -1,0 +1,28 @@
+#pragma once
+#include "tools/hostsim/HostSimBehaviour.h"
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+class CMessageLayout;
+
+// Tells the request kinds apart by their header and builds each kind's fixed-length
+// response from the host message tables.
+class CHostSimResponder {
+public:
+    struct SKind {
+        const char* name = "unknown";
+        std::size_t requestLength = 0;              // 0: not a request this host knows
+        const CMessageLayout* response = nullptr;
+    };
+
+    // From the 65-byte header: "DN" download, "HK" cheque inquiry, "TF" by trade type
+    // (approval "F1" "F2" "H3" "H4" "P1" "FC", cash IC "F3" to "F8", key renewal "F9",
+    // firmware information "T2").
+    static SKind KindOf(std::string_view header);
+
+    // The response to `request` for connection number `connection` (1-based), as the
+    // behaviour says (answer code, fields, send type, length, raw bytes).
+    static std::string Build(std::string_view request, const SHostSimBehaviour& behaviour, std::size_t connection);
+};
