@@ -22,27 +22,28 @@ int BlockTop(CSignatureBlocks::Layout layout, int block) noexcept
 
 CSignatureBlocks::Data CSignatureBlocks::Build(const CSignatureImage& image, Layout layout) noexcept
 {
+    return Build(image.ToRows(/*inkIsZero=*/false), layout);
+}
+
+CSignatureBlocks::Data CSignatureBlocks::Build(std::span<const std::uint8_t, CSignatureImage::kSize> rows, Layout layout) noexcept
+{
     Data out;
     const int rowsPerCodedRow = layout.halfHeight ? 2 : 1;
-    const int widthBits = static_cast<int>(layout.RowBytes()) * 8;
     for (int block = 0; block < layout.BlockCount(); ++block) {
-        const int left = BlockLeft(layout, block);
+        const auto leftByte = static_cast<std::size_t>(BlockLeft(layout, block) / 8);
         const int top = BlockTop(layout, block);
         std::uint8_t* coded = out.bytes.data() + out.size;
-        bool ink = false;
+        std::uint8_t ink = 0;
         for (int row = 0; row < layout.CodedRows(); ++row) {
-            for (int bit = 0; bit < widthBits; ++bit) {
-                bool set = false;
+            for (std::size_t i = 0; i < layout.RowBytes(); ++i) {
+                std::uint8_t byte = 0;
                 for (int sub = 0; sub < rowsPerCodedRow; ++sub)
-                    set = set || image.Ink(left + bit, top + row * rowsPerCodedRow + sub);
-                if (set) {
-                    coded[static_cast<std::size_t>(row) * layout.RowBytes() + static_cast<std::size_t>(bit / 8)] |=
-                        static_cast<std::uint8_t>(0x80 >> (bit % 8));
-                    ink = true;
-                }
+                    byte |= rows[static_cast<std::size_t>(top + row * rowsPerCodedRow + sub) * CSignatureImage::kRowBytes + leftByte + i];
+                coded[static_cast<std::size_t>(row) * layout.RowBytes() + i] = byte;
+                ink |= byte;
             }
         }
-        if (ink) {
+        if (ink != 0) {
             out.map[static_cast<std::size_t>(block / 8)] |= static_cast<std::uint8_t>(0x80 >> (block % 8));
             out.size += layout.BlockBytes();
         }

@@ -35,11 +35,13 @@ public:
 
     struct Data {
         std::array<std::uint8_t, kMaxMapBytes> map{};   // MapBytes() of them are used
-        std::array<std::uint8_t, kMaxDataBytes> bytes{};
+        std::array<std::uint8_t, kMaxDataBytes> bytes{};  // the first `size` are the block data
         std::size_t size = 0;                           // block data length D
     };
 
     static Data Build(const CSignatureImage& image, Layout layout) noexcept;
+    // The same from the image's row-major form (ink = 1), which the encoder makes once.
+    static Data Build(std::span<const std::uint8_t, CSignatureImage::kSize> rows, Layout layout) noexcept;
 
     // Number of blocks the map calls for.
     static int MappedBlocks(Layout layout, std::span<const std::uint8_t> map) noexcept;

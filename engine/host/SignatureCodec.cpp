@@ -75,10 +75,12 @@ struct Prepared {
     std::span<const std::uint8_t> ToCompress() const noexcept { return std::span(toCompress).first(blocks.size); }
 };
 
-void Prepare(const CSignatureImage& image, CSignatureBlocks::Layout layout, Prepared& out) noexcept
+using Rows = std::array<std::uint8_t, CSignatureImage::kSize>;
+
+void Prepare(const Rows& rows, CSignatureBlocks::Layout layout, Prepared& out) noexcept
 {
     out.layout = layout;
-    out.blocks = CSignatureBlocks::Build(image, layout);
+    out.blocks = CSignatureBlocks::Build(rows, layout);
     std::copy_n(out.blocks.bytes.begin(), out.blocks.size, out.toCompress.begin());
     out.swapped = CSignatureCompression::ShouldSwap(out.Stored());
     if (out.swapped)
@@ -150,17 +152,19 @@ CSignatureCodec::Choice ChooseFrom(const Prepared (&layouts)[2]) noexcept
 
 CSignatureCodec::Choice CSignatureCodec::Choose(const CSignatureImage& image, bool halfHeight) noexcept
 {
+    const Rows rows = image.ToRows(/*inkIsZero=*/false);
     Prepared layouts[2];
-    Prepare(image, {false, halfHeight}, layouts[0]);
-    Prepare(image, {true, halfHeight}, layouts[1]);
+    Prepare(rows, {false, halfHeight}, layouts[0]);
+    Prepare(rows, {true, halfHeight}, layouts[1]);
     return ChooseFrom(layouts);
 }
 
 std::size_t CSignatureCodec::Encode(const CSignatureImage& image, bool halfHeight, std::span<std::uint8_t> record) noexcept
 {
+    const Rows rows = image.ToRows(/*inkIsZero=*/false);
     Prepared layouts[2];
-    Prepare(image, {false, halfHeight}, layouts[0]);
-    Prepare(image, {true, halfHeight}, layouts[1]);
+    Prepare(rows, {false, halfHeight}, layouts[0]);
+    Prepare(rows, {true, halfHeight}, layouts[1]);
     const Choice choice = ChooseFrom(layouts);
     return WriteRecord(layouts[choice.wide ? 1 : 0], choice.method, record);
 }
@@ -171,7 +175,7 @@ std::size_t CSignatureCodec::EncodeAs(const CSignatureImage& image, bool halfHei
     if (choice.method < kStored || choice.method > CSignatureCompression::kLastMethod)
         return 0;
     Prepared prepared;
-    Prepare(image, {choice.wide, halfHeight}, prepared);
+    Prepare(image.ToRows(/*inkIsZero=*/false), {choice.wide, halfHeight}, prepared);
     return WriteRecord(prepared, choice.method, record);
 }
 

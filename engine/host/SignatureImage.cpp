@@ -22,12 +22,23 @@ CSignatureImage CSignatureImage::FromRows(std::span<const std::uint8_t, kSize> r
 
 std::array<std::uint8_t, CSignatureImage::kSize> CSignatureImage::ToRows(bool inkIsZero) const noexcept
 {
+    // Signatures are sparse: walk the page bytes and skip the blank ones.
     std::array<std::uint8_t, kSize> rows{};
-    for (int y = 0; y < kHeight; ++y) {
-        for (int x = 0; x < kWidth; ++x) {
-            if (Ink(x, y) != inkIsZero)
-                rows[static_cast<std::size_t>(y) * kRowBytes + x / 8] |= static_cast<std::uint8_t>(0x80 >> (x % 8));
+    for (std::size_t page = 0; page < kSize / kWidth; ++page) {
+        for (std::size_t column = 0; column < static_cast<std::size_t>(kWidth); ++column) {
+            const std::uint8_t bits = m_pages[page * kWidth + column];
+            if (bits == 0)
+                continue;
+            const auto mask = static_cast<std::uint8_t>(0x80 >> (column % 8));
+            for (std::size_t k = 0; k < 8; ++k) {
+                if ((bits >> k) & 1)
+                    rows[(page * 8 + k) * kRowBytes + column / 8] |= mask;
+            }
         }
+    }
+    if (inkIsZero) {
+        for (std::uint8_t& byte : rows)
+            byte = static_cast<std::uint8_t>(~byte);
     }
     return rows;
 }
