@@ -1,0 +1,464 @@
+#include "engine/reader/ReaderTransactionCommands.h"
+
+#include "support/PtyPeer.h"
+#include "support/TempPrefix.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+namespace {
+
+using Bytes = CPtyPeer::Bytes;
+using Commands = CReaderTransactionCommands;
+constexpr int kPort = 4;
+
+Bytes Cat(std::initializer_list<Bytes> parts)
+{
+    Bytes out;
+    for (const Bytes& p : parts)
+        out.insert(out.end(), p.begin(), p.end());
+    return out;
+}
+Bytes T(const std::string& text) { return Bytes(text.begin(), text.end()); }
+Bytes Fill(std::size_t n, std::uint8_t b) { return Bytes(n, b); }
+
+// The payload (code and data) of a recorded frame.
+Bytes Payload(const Bytes& frame)
+{
+    return frame.size() >= 6 ? Bytes(frame.begin() + 3, frame.end() - 2) : Bytes{};
+}
+
+// Data of an IC card answer (0x11) with `icLength` bytes of IC data.
+Bytes IcCardData(const std::string& result, std::size_t icLength, const std::string& count, const std::string& block10 = "")
+{
+    Bytes d = Cat({T(std::string(32, 'I')), T("9410123456****78=2812" + std::string(19, ' ')), Fill(10, 0xA1),
+                   Fill(48, 0xB2), Fill(204, 0xC3), T(std::string(40, 'S')), Fill(10, 0xD4), Fill(48, 0xE5), T(result),
+                   T("BLOCK9----------")});
+    d.push_back(static_cast<std::uint8_t>(icLength >> 8));
+    d.push_back(static_cast<std::uint8_t>(icLength & 0xFF));
+    for (std::size_t i = 0; i < icLength; ++i)
+        d.push_back(static_cast<std::uint8_t>(i));
+    d.push_back(0x1C);
+    d = Cat({d, T(count), T("00"), T(block10)});
+    return d;
+}
+
+Bytes AccountListData()
+{
+    Bytes d = T("00");
+    for (int i = 0; i < 10; ++i) {
+        std::string f = i < 7 ? "ACCOUNT-" + std::to_string(i) : "EXTRA-" + std::to_string(i);
+        f.resize(16, ' ');
+        d = Cat({d, T(f), Bytes{0x1C}});
+    }
+    return d;
+}
+
+const Commands::PadLines kLines = {"LINE ONE", "LINE TWO", "LINE THREE", "LINE FOUR"};
+
+std::string Line(const std::string& text) { return text + std::string(16 - text.size(), ' '); }
+
+class ReaderTransactionTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_peer = std::make_unique<CPtyPeer>(kPort);
+        ASSERT_EQ(m_link.Open(kPort, 115200), CReaderLink::kOk);
+        m_link.SetWaitCap(400);  // the one- and twenty-second waits are cut for the tests
+        m_commands.SetClock([] {
+            std::tm t{};
+            t.tm_year = 2026 - 1900;
+            t.tm_mon = 11;
+            t.tm_mday = 12;
+            t.tm_hour = 9;
+            t.tm_min = 30;
+            t.tm_sec = 5;
+            t.tm_isdst = -1;
+            return std::mktime(&t);
+        });
+    }
+
+    // The frames the reader received, waiting (bounded) for `count` of them.
+    std::vector<Bytes> Sent(std::size_t count)
+    {
+        EXPECT_TRUE(m_peer->WaitForFrames(count, 3000));
+        return m_peer->Received();
+    }
+
+    CTempPrefix m_prefix;
+    std::unique_ptr<CPtyPeer> m_peer;
+    CReaderLink m_link;
+    Commands m_commands{m_link};
+};
+
+// ---- requests, byte for byte ----
+
+TEST_F(ReaderTransactionTest, CardReadRequestCarriesItsFixedLayout)
+{
+    ASSERT_EQ(m_commands.RequestCardRead("06", "50000", '2', '0', " "), CReaderLink::kOk);
+    const Bytes expected = Cat({Bytes{0x10}, T("06"), T("0000050000"), T("20261212093005"), T("2"), T("0"), T("00011"),
+                                T("0"), T("140"), T("01"), T("5E1A09C3D47B28F6"), T(std::string(32, ' '))});
+    ASSERT_EQ(expected.size(), 88u);
+    const auto frames = Sent(1);
+    ASSERT_EQ(frames.size(), 1u);
+    EXPECT_EQ(frames[0][1], 0x00);
+    EXPECT_EQ(frames[0][2], 89);  // LEN = 88 + 1
+    EXPECT_EQ(Payload(frames[0]), expected);
+
+    // Other types carry "006"; the text is left-aligned and cut at 32 bytes.
+    ASSERT_EQ(m_commands.RequestCardRead("01", "1234", '0', '0', std::string(40, 'x')), CReaderLink::kOk);
+    const Bytes second = Payload(Sent(2)[1]);
+    EXPECT_EQ(Bytes(second.begin() + 3, second.begin() + 13), T("0000001234"));
+    EXPECT_EQ(Bytes(second.begin() + 35, second.begin() + 38), T("006"));
+    EXPECT_EQ(Bytes(second.begin() + 56, second.end()), T(std::string(32, 'x')));
+}
+
+TEST_F(ReaderTransactionTest, CardReadIsRetriedFourTimesThenFails)
+{
+    m_peer->SetHandler([](const Bytes&) { return std::vector<CPtyPeer::SReply>{{CPtyPeer::Frame(0x15), 0}}; });
+    EXPECT_EQ(m_commands.RequestCardRead("01", "1000", '0', '0', " "), CReaderLink::kBad);
+    EXPECT_EQ(m_peer->Received().size(), 4u);
+}
+
+TEST_F(ReaderTransactionTest, PadRequestsAreBuiltFromTheirLayouts)
+{
+    ASSERT_EQ(m_commands.StartPinEntry(0, kLines), CReaderLink::kOk);
+    ASSERT_EQ(m_commands.StartPinEntry(1, kLines), CReaderLink::kOk);
+    ASSERT_EQ(m_commands.StartCardPinEntry("1*2=9", kLines), CReaderLink::kOk);
+    ASSERT_EQ(m_commands.StartSignature(kLines), CReaderLink::kOk);
+    const std::string_view fields[10] = {"ACC-1", "ACC-22", std::string_view("ACC-333\0\0\0", 10), "", "", "", "", "X", "", ""};
+    ASSERT_EQ(m_commands.StartAccountSelection("TITLE", fields, "00"), CReaderLink::kOk);
+    const Bytes pin = {'1', '2', '3', '4', '5', '6', ' '};
+    ASSERT_EQ(m_commands.ContinueWithPin(pin), CReaderLink::kOk);
+    const Bytes account = T("110-123-456");
+    ASSERT_EQ(m_commands.ContinueWithAccount(account), CReaderLink::kOk);
+
+    const auto frames = Sent(7);
+    ASSERT_EQ(frames.size(), 7u);
+    const Bytes lines = Cat({T(Line("LINE ONE")), {0x1C}, T(Line("LINE TWO")), {0x1C}, T(Line("LINE THREE")), {0x1C},
+                             T(Line("LINE FOUR"))});
+    const Bytes pinEntry = Cat({{0xA3}, T("0"), T("13"), lines, {0x1C}, T("03")});
+    EXPECT_EQ(pinEntry.size(), 74u);
+    EXPECT_EQ(Payload(frames[0]), pinEntry);
+    EXPECT_EQ(Payload(frames[1])[1], '1');
+
+    const Bytes cardPin = Cat({{0xA4}, T("102"), {0x1C}, T("01"), T("5E1A09C3D47B28F6"), T("0006"), lines, {0x1C}, T("03")});
+    EXPECT_EQ(cardPin.size(), 3u + 94u);
+    EXPECT_EQ(Payload(frames[2]), cardPin);
+
+    const Bytes signature = Cat({{0xA1}, T("00"), T("5E1A09C3D47B28F6"), lines});
+    EXPECT_EQ(signature.size(), 86u);
+    EXPECT_EQ(Payload(frames[3]), signature);
+
+    const Bytes selection = Cat({{0xC3}, T(Line("TITLE")), {0x1C}, T("ACC-1"), {0x1C}, T("ACC-22"), {0x1C}, T("ACC-333"),
+                                 {0x1C, 0x1C, 0x1C, 0x1C, 0x1C}, T("X"), {0x1C, 0x1C, 0x1C}, T("00")});
+    EXPECT_EQ(selection.size(), 30u + 5 + 6 + 7 + 1);
+    EXPECT_EQ(Payload(frames[4]), selection);
+
+    EXPECT_EQ(Payload(frames[5]), Cat({{0x18}, T("1234"), T("56")}));
+    EXPECT_EQ(Payload(frames[6]), Cat({{0x32}, T("110-123-456"), Fill(5, 0)}));
+}
+
+// ---- the card-data wait ----
+
+TEST_F(ReaderTransactionTest, ProgressThenCardDataFillsTheOutputsOnce)
+{
+    Commands::SCardData out;
+    m_peer->Write(CPtyPeer::Frame(0x34, T("01")));
+    m_peer->Write(CPtyPeer::Frame(0x11, IcCardData("00", 3, "00")));
+    ASSERT_EQ(m_commands.ReceiveCardData("01", '0', out), CReaderLink::kOk);
+    EXPECT_EQ(std::string(out.block1), std::string(32, 'I'));
+    EXPECT_EQ(std::string(out.block2), "9410123456****78=2812" + std::string(19, ' '));
+    EXPECT_EQ(out.block3[0], 0xA1);
+    EXPECT_EQ(out.block5[203], 0xC3);
+    EXPECT_EQ(std::string(out.resultCode), "00");
+    EXPECT_EQ(std::string(out.block9), "BLOCK9----------");
+    EXPECT_EQ(out.icLength, 3u);
+    EXPECT_EQ(out.icData[2], 2);
+    EXPECT_EQ(std::string(out.block10), std::string(16, ' '));  // count "00", no prompt
+    EXPECT_TRUE(m_peer->Received().empty());                     // nothing sent to the reader
+    EXPECT_EQ(m_link.DataLength(), 0u);                           // the frame buffer was cleared
+}
+
+TEST_F(ReaderTransactionTest, PromptIsAnsweredAndMarksTheCardPin)
+{
+    Commands::SCardData out;
+    m_peer->Write(CPtyPeer::Frame(0x16));
+    m_peer->Write(CPtyPeer::Frame(0x11, IcCardData("00", 0, "00")));
+    ASSERT_EQ(m_commands.ReceiveCardData("01", '0', out), CReaderLink::kOk);
+    EXPECT_EQ(std::string(out.block10), "01" + std::string(14, ' '));
+    const auto frames = Sent(1);
+    ASSERT_EQ(frames.size(), 1u);
+    EXPECT_EQ(frames[0], (Bytes{0x02, 0x00, 0x04, 0x17, 0x30, 0x30, 0x03, 0x00 ^ 0x04 ^ 0x17 ^ 0x30 ^ 0x30 ^ 0x03}));
+
+    // A count other than "00" takes card block 10 from the frame.
+    m_peer->Write(CPtyPeer::Frame(0x11, IcCardData("00", 0, "01", "PINBLOCK-FROM-RD")));
+    ASSERT_EQ(m_commands.ReceiveCardData("01", '0', out), CReaderLink::kOk);
+    EXPECT_EQ(std::string(out.block10), "PINBLOCK-FROM-RD");
+}
+
+TEST_F(ReaderTransactionTest, CashTypeTakesTheAccountListAndIgnoresIcData)
+{
+    Commands::SCardData out;
+    m_peer->Write(CPtyPeer::Frame(0x33, AccountListData()));
+    ASSERT_EQ(m_commands.ReceiveCardData("03", '0', out), CReaderLink::kOk);
+    EXPECT_EQ(std::string(out.resultCode), "10");
+    EXPECT_EQ(std::string(out.fields[0]), Line("ACCOUNT-0"));
+    EXPECT_EQ(std::string(out.fields[6]), Line("ACCOUNT-6"));
+    EXPECT_EQ(std::string(out.fields[9]), Line("EXTRA-9"));
+    EXPECT_EQ(out.block1[0], 0);
+
+    // An IC answer to a cash IC read copies nothing but still ends the wait.
+    Commands::SCardData untouched;
+    m_peer->Write(CPtyPeer::Frame(0x11, IcCardData("00", 0, "00")));
+    ASSERT_EQ(m_commands.ReceiveCardData("03", '0', untouched), CReaderLink::kOk);
+    EXPECT_EQ(untouched.block1[0], 0);
+    EXPECT_EQ(untouched.resultCode[0], 0);
+
+    // 0x31 fills the first 30 and 151 bytes of blocks 4 and 5.
+    m_peer->Write(CPtyPeer::Frame(0x31, Cat({Fill(30, 0x44), Fill(151, 0x55), T("04")})));
+    ASSERT_EQ(m_commands.ReceiveCardData("03", '0', out), CReaderLink::kOk);
+    EXPECT_EQ(std::string(out.resultCode), "04");
+    EXPECT_EQ(out.block4[29], 0x44);
+    EXPECT_EQ(out.block5[150], 0x55);
+}
+
+TEST_F(ReaderTransactionTest, FallbackAnswerCarriesFiveFields)
+{
+    Commands::SCardData out;
+    Bytes data = T("01");
+    for (int i = 0; i < 5; ++i)
+        data = Cat({data, T(Line("FIELD" + std::to_string(i))), {0x1C}});
+    m_peer->Write(CPtyPeer::Frame(0x13, data));
+    ASSERT_EQ(m_commands.ReceiveCardData("01", '0', out), CReaderLink::kOk);
+    EXPECT_EQ(std::string(out.resultCode), "01");
+    EXPECT_EQ(std::string(out.fields[4]), Line("FIELD4"));
+}
+
+TEST_F(ReaderTransactionTest, OverlongIcDataKeepsWhatFitsAndReadsTheRestAtTheRealOffset)
+{
+    Commands::SCardData out;
+    m_peer->Write(CPtyPeer::Frame(0x11, IcCardData("00", 2000, "01", "AFTER-THE-ICDATA")));
+    ASSERT_EQ(m_commands.ReceiveCardData("01", '0', out), CReaderLink::kOk);
+    EXPECT_EQ(out.icLength, Commands::kIcDataCapacity);
+    EXPECT_TRUE(out.icTruncated);
+    EXPECT_EQ(out.icData[1535], static_cast<std::uint8_t>(1535));
+    EXPECT_EQ(std::string(out.block10), "AFTER-THE-ICDATA");
+}
+
+TEST_F(ReaderTransactionTest, CardWaitFailures)
+{
+    struct SCase {
+        const char* name;
+        std::vector<Bytes> frames;
+        int expected;
+    };
+    const Bytes good = CPtyPeer::Frame(0x11, IcCardData("00", 0, "00"));
+    Bytes badLrc = good;
+    badLrc.back() ^= 0xFF;
+    // Well-formed but shorter than its layout (IC length says 50, the frame ends earlier).
+    const Bytes longData = IcCardData("00", 50, "00");
+    const Bytes truncated = CPtyPeer::Frame(0x11, Bytes(longData.begin(), longData.begin() + 460));
+    const SCase cases[] = {
+        {"NAK", {CPtyPeer::Frame(0x15)}, CReaderLink::kOpenFailed},
+        {"silence", {}, CReaderLink::kSilence},
+        {"three broken frames", {badLrc, badLrc, badLrc}, CReaderLink::kBad},
+        {"three truncated answers", {truncated, truncated, truncated}, CReaderLink::kBad},
+        {"two broken then good", {badLrc, truncated, good}, CReaderLink::kOk},
+        {"garbage and a status frame first", {Bytes{0x55, 0xAA}, CReaderFrame::BuildStatus(0xB1, 1, 2), good}, CReaderLink::kOk},
+        {"an unknown final code", {CPtyPeer::Frame(0x77, T("xx"))}, CReaderLink::kOk},
+    };
+    for (const SCase& c : cases) {
+        Commands::SCardData out;
+        for (const Bytes& f : c.frames)
+            m_peer->Write(f);
+        EXPECT_EQ(m_commands.ReceiveCardData("01", '0', out), c.expected) << c.name;
+        EXPECT_EQ(m_link.LastResult(), c.expected == CReaderLink::kOpenFailed ? 6 : c.expected) << c.name;
+        m_link.DiscardInput();
+    }
+    m_link.Close();
+    Commands::SCardData out;
+    EXPECT_EQ(m_commands.ReceiveCardData("01", '0', out), CReaderLink::kNotOpen);
+}
+
+TEST_F(ReaderTransactionTest, ReadAndSignModeLooksFirstThenAsksWithSignatureRequest)
+{
+    // The card data is already waiting: no request goes out.
+    Commands::SCardData out;
+    m_peer->Write(CPtyPeer::Frame(0x11, IcCardData("00", 8, "00")));
+    ASSERT_EQ(m_commands.ReceiveCardData("01", '1', out), CReaderLink::kOk);
+    EXPECT_EQ(out.icLength, 8u);
+    EXPECT_EQ(std::string(out.block2).substr(0, 6), "941012");
+    EXPECT_TRUE(m_peer->Received().empty());
+
+    // Nothing waiting: the single code 0xA2 asks the pad to send it again.
+    m_peer->SetHandler([](const Bytes& frame) {
+        std::vector<CPtyPeer::SReply> replies;
+        if (Payload(frame) == Bytes{0xA2})
+            replies.push_back({CPtyPeer::Frame(0x11, IcCardData("00", 5, "00")), 0});
+        return replies;
+    });
+    Commands::SCardData again;
+    ASSERT_EQ(m_commands.ReceiveCardData("01", '3', again), CReaderLink::kOk);
+    EXPECT_EQ(again.icLength, 5u);
+    EXPECT_EQ(Payload(Sent(1)[0]), Bytes{0xA2});
+}
+
+// ---- pad answers ----
+
+TEST_F(ReaderTransactionTest, PinEntryAnswers)
+{
+    struct SCase {
+        const char* name;
+        Bytes data;
+        int result;
+        std::size_t count;
+        bool truncated;
+    };
+    const SCase cases[] = {
+        {"six bytes", T("06123456"), 0, 6, false},
+        {"four bytes", T("041234"), 0, 4, false},
+        {"none", T("00"), 0, 0, false},
+        {"over-long answer keeps 40", Cat({T("50"), Fill(50, '7')}), 0, 40, true},
+        {"count beyond the frame", T("09123"), CReaderLink::kBad, 0, false},
+        {"count not digits", T("x1123"), CReaderLink::kBad, 0, false},
+    };
+    for (const SCase& c : cases) {
+        Commands::SEntryAnswer out;
+        m_peer->Write(CPtyPeer::Frame(0xB3, c.data));
+        ASSERT_EQ(m_commands.ReceivePinEntry(out), c.result) << c.name;
+        if (c.result != 0)
+            continue;
+        EXPECT_EQ(out.count, c.count) << c.name;
+        EXPECT_EQ(out.truncated, c.truncated) << c.name;
+        EXPECT_EQ(Bytes(out.bytes, out.bytes + out.count), Bytes(c.data.begin() + 2, c.data.begin() + 2 + static_cast<long>(c.count)))
+            << c.name;
+        EXPECT_EQ(out.bytes[out.count], 0) << c.name;
+    }
+    Commands::SEntryAnswer out;
+    EXPECT_EQ(m_commands.ReceivePinEntry(out), CReaderLink::kSilence);
+    m_peer->Write(CPtyPeer::Frame(0x04));
+    EXPECT_EQ(m_commands.ReceivePinEntry(out), CReaderLink::kEnded);
+}
+
+TEST_F(ReaderTransactionTest, MalformedPadAnswerIsAskedForAgainWithNak)
+{
+    const Bytes good = CPtyPeer::Frame(0xB4, Cat({T("01"), T("00"), Fill(16, 0x5C)}));
+    Bytes bad = good;
+    bad.back() ^= 0x01;
+    m_peer->SetHandler([good](const Bytes& frame) {
+        return Payload(frame) == Bytes{0x15} ? std::vector<CPtyPeer::SReply>{{good, 0}} : std::vector<CPtyPeer::SReply>{};
+    });
+    m_peer->Write(bad);
+    Commands::SCardPinAnswer out;
+    ASSERT_EQ(m_commands.ReceiveCardPinEntry(out), CReaderLink::kOk);
+    EXPECT_EQ(out.count, 1);
+    EXPECT_EQ(Bytes(out.pinBlock, out.pinBlock + 16), Fill(16, 0x5C));
+
+    // A PIN answer too short for its block is refused.
+    m_peer->Write(CPtyPeer::Frame(0xB4, T("01001234")));
+    EXPECT_EQ(m_commands.ReceiveCardPinEntry(out), CReaderLink::kBad);
+}
+
+TEST_F(ReaderTransactionTest, AccountSelectionAnswerGivesTheFirstSixteenBytes)
+{
+    Commands::SAccountAnswer out;
+    m_peer->Write(CPtyPeer::Frame(0xD3, T("220-987-654321  EXTRA")));
+    ASSERT_EQ(m_commands.ReceiveAccountSelection(out), CReaderLink::kOk);
+    EXPECT_EQ(out.frameLength, 2 + 21);
+    EXPECT_EQ(Bytes(out.account, out.account + 16), T("220-987-654321  "));
+    // A short answer leaves the rest zero.
+    m_peer->Write(CPtyPeer::Frame(0xD3, T("12")));
+    ASSERT_EQ(m_commands.ReceiveAccountSelection(out), CReaderLink::kOk);
+    EXPECT_EQ(Bytes(out.account, out.account + 4), (Bytes{'1', '2', 0, 0}));
+}
+
+// ---- signature ----
+
+TEST_F(ReaderTransactionTest, SignatureAnswers)
+{
+    struct SCase {
+        const char* name;
+        Bytes answer;  // frame sent in reply to each 0xA2 (empty: silence)
+        int result;
+        bool eot;
+    };
+    const Bytes header = T("SIGNATURE-HEADER");
+    const Bytes empty = CPtyPeer::Frame(0xB2, Cat({header, {0x00, 0x00}, {0x1C}}));
+    const Bytes withTrailer = CPtyPeer::Frame(0xB2, Cat({header, {0x00, 0x03}, {0x03, 0x02, 0x01}, {0x1C}, Fill(32, 0x03)}));
+    const Bytes shortOne = CPtyPeer::Frame(0xB2, Cat({header, {0x00, 0x40}, {1, 2}}));
+    const SCase cases[] = {
+        {"empty signature", empty, 0, true},
+        {"trailer starting with 03", withTrailer, 0, true},
+        {"ESC", CPtyPeer::Frame(0x1B), CReaderLink::kCancelled, false},
+        {"foreign code", CPtyPeer::Frame(0x19, T("00")), CReaderLink::kBad, true},
+        {"NAK three times", CPtyPeer::Frame(0x15), CReaderLink::kBad, true},
+        {"shorter than it says", shortOne, CReaderLink::kBad, true},
+        {"silence", {}, CReaderLink::kSilence, true},
+    };
+    for (const SCase& c : cases) {
+        auto peer = std::make_unique<CPtyPeer>(kPort + 1, [&c](const Bytes& frame) {
+            std::vector<CPtyPeer::SReply> replies;
+            if (Payload(frame) == Bytes{0xA2} && !c.answer.empty())
+                replies.push_back({c.answer, 0});
+            return replies;
+        });
+        CReaderLink link;
+        ASSERT_EQ(link.Open(kPort + 1, 115200), CReaderLink::kOk);
+        link.SetWaitCap(300);
+        Commands commands(link);
+        Commands::SSignatureData out;
+        EXPECT_EQ(commands.ReceiveSignature(out), c.result) << c.name;
+        link.Close();
+        // Every answer but ESC is followed by the closing EOT.
+        const bool retried = std::string(c.name) == "NAK three times" || std::string(c.name) == "shorter than it says";
+        const std::size_t expected = retried ? 4 : c.eot ? 2 : 1;  // three requests, then EOT
+        peer->WaitForFrames(expected, 2000);
+        const auto frames = peer->Received();
+        EXPECT_EQ(frames.size(), expected) << c.name;
+        ASSERT_FALSE(frames.empty()) << c.name;
+        EXPECT_EQ(Payload(frames.back()) == Bytes{0x04}, c.eot) << c.name;
+        if (std::string(c.name) == "empty signature") {
+            EXPECT_EQ(out.length, 0u);
+            EXPECT_FALSE(out.hasTrailer);
+            EXPECT_EQ(Bytes(out.header, out.header + 16), header);
+        } else if (std::string(c.name) == "trailer starting with 03") {
+            EXPECT_EQ(out.length, 3u);
+            EXPECT_EQ(out.data[0], 0x03);
+            EXPECT_TRUE(out.hasTrailer);
+            EXPECT_EQ(Bytes(out.trailer, out.trailer + 32), Fill(32, 0x03));
+        }
+    }
+}
+
+TEST_F(ReaderTransactionTest, PollReportsPenPointsCardDataAndProgress)
+{
+    Commands::SReaderEvent event;
+    m_peer->Write(CReaderFrame::BuildStatus(0xB1, 40, 22));
+    ASSERT_EQ(m_commands.PollReaderEvent(event), CReaderLink::kOk);
+    EXPECT_EQ(event.kind, '1');
+    EXPECT_EQ(event.x, 40);
+    EXPECT_EQ(event.y, 22);
+    EXPECT_EQ(event.cardEvent, '0');
+
+    m_peer->Write(CReaderFrame::BuildStatus(0xB7, 239, 239));
+    ASSERT_EQ(m_commands.PollReaderEvent(event), CReaderLink::kOk);
+    EXPECT_EQ(event.x, Commands::kPenLifted);
+
+    for (const char* result : {"00", "05", "10"}) {
+        m_peer->Write(CPtyPeer::Frame(0x11, IcCardData(result, 0, "00")));
+        ASSERT_EQ(m_commands.PollReaderEvent(event), CReaderLink::kOk) << result;
+        EXPECT_EQ(event.cardEvent, '1') << result;
+        EXPECT_EQ(event.x, 0) << result;
+    }
+
+    m_peer->Write(CPtyPeer::Frame(0x34, T("01")));
+    EXPECT_EQ(m_commands.PollReaderEvent(event), -1);
+    EXPECT_EQ(m_commands.PollReaderEvent(event), CReaderLink::kSilence);
+    m_link.Close();
+    EXPECT_EQ(m_commands.PollReaderEvent(event), CReaderLink::kNotOpen);
+}
+
+}  // namespace
