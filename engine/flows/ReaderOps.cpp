@@ -1,6 +1,9 @@
 #include "engine/flows/ReaderOps.h"
 
 #include "config/ConfigStore.h"
+#include "engine/host/HostMessageBuilder.h"
+#include "engine/host/HostMessageLayouts.h"
+#include "engine/host/HostTrade.h"
 #include "platform/SecureWipe.h"
 
 #include <cstring>
@@ -11,6 +14,16 @@ constexpr int kPortFailed = -1;
 constexpr int kResetFailed = -2;
 constexpr int kRequestFailed = -3;
 constexpr int kReplyFailed = -4;
+constexpr int kHostError = -101;
+constexpr int kHostTimeout = -102;
+
+// A caller's fixed-width field as a view: at most `width` bytes, up to a zero byte.
+std::string_view Field(const char* text, std::size_t width)
+{
+    if (text == nullptr)
+        return {};
+    return std::string_view(text, ::strnlen(text, width));
+}
 
 // Closes the link when an operation leaves, on every path.
 class CPortSession {
@@ -223,8 +236,46 @@ int CReaderOps::SecondGeneration(int port, std::string_view approvalDateTime14, 
     return received == CReaderLink::kOk ? 0 : kReplyFailed;
 }
 
-int CReaderOps::VerifyRequest(char* /*result*/, int /*port*/, CHostTrade& /*host*/, const char* /*hostIp*/,
-                              int /*hostPort*/, const char* /*termId*/, const char* /*mchData*/)
+int CReaderOps::VerifyRequest(char* result, int port, CHostTrade& host, const char* hostIp, int hostPort,
+                              const char* termId, const char* mchData)
 {
-    return kRequestFailed;
+    constexpr std::size_t kAnswerLength = CHostMessageLayouts::kKeyRenewalResponseLength;
+    constexpr std::size_t kHeaderLength = 65;
+    constexpr std::size_t kTrdDateOffset = 17, kTrdDateWidth = 14;
+    constexpr std::size_t kKeyOffset = 97, kKeyWidth = 96;
+    constexpr std::size_t kMessageOffset = 193, kMessageWidth = 32;
+
+    int outcome = KeyData(port);
+    if (outcome < 0) {
+        WipeReplies();
+        return outcome;
+    }
+    char answer[kAnswerLength];
+    std::memset(answer, ' ', sizeof(answer));
+    host.SetServer(hostIp, hostPort);
+    CHostMessageBuilder::SKeyRenewal request{};
+    request.header.tradeType = "F9";
+    request.header.termId = Field(termId, 10);
+    request.header.mchData = Field(mchData, 20);
+    request.certNo = Field(m_keyData.keyId, 32);
+    request.keyRenewalData = Field(m_keyData.keyHex, 256);
+    const int hostResult = host.RenewKey(answer, request);
+    WipeReplies(); // the reader's key data has served its purpose
+    if (hostResult == -1 || hostResult == -2) {
+        CSecureWipe::Wipe(answer);
+        return hostResult == -1 ? kHostError : kHostTimeout;
+    }
+    outcome = hostResult;
+    // Only an answer that arrived carries a key for the reader; any other host result
+    // ends the renewal with that result and the caller's record untouched.
+    if (hostResult == 0) {
+        outcome = KeyApply(port, std::string_view(answer + kTrdDateOffset, kTrdDateWidth),
+                           std::string_view(answer + kKeyOffset, kKeyWidth));
+        if (outcome == 0 && result != nullptr) {
+            std::memcpy(result, answer, kHeaderLength);
+            std::memcpy(result + kHeaderLength, answer + kMessageOffset, kMessageWidth);
+        }
+    }
+    CSecureWipe::Wipe(answer);
+    return outcome;
 }
