@@ -5,6 +5,7 @@
 
 namespace {
 
+// A whole decimal number from min up to an hour's worth of milliseconds.
 bool ParseMs(const std::string& text, long min, long* out)
 {
     if (text.empty())
@@ -24,30 +25,32 @@ bool CHostSimScenario::Apply(const SHostSimLayer& layer, SHostSimBehaviour* b, s
 {
     for (const auto& [key, value] : layer.settings) {
         bool ok = true;
-        if (key == "answer")
-            ok = value.size() == 4, b->answer = value;
-        else if (key == "fault")
+        if (key == "answer") {
+            ok = value.size() == 4;
+            b->answer = value;
+        } else if (key == "fault") {
             ok = SHostSimBehaviour::ParseFault(value, &b->fault);
-        else if (key == "cutAt")
+        } else if (key == "cutAt") {
             ok = ParseMs(value, 0, &b->cutAt);
-        else if (key == "delayMs")
+        } else if (key == "delayMs") {
             ok = ParseMs(value, 0, &b->delayMs);
-        else if (key == "endMarkDelayMs")
+        } else if (key == "endMarkDelayMs") {
             ok = ParseMs(value, 0, &b->endMarkDelayMs);
-        else if (key == "trickleMs")
+        } else if (key == "trickleMs") {
             ok = ParseMs(value, 1, &b->trickleMs);
-        else if (key == "holdMs")
+        } else if (key == "holdMs") {
             ok = ParseMs(value, 0, &b->holdMs);
-        else if (key == "length")
+        } else if (key == "length") {
             ok = ParseMs(value, 0, &b->length) && b->length <= 65536;
-        else if (key == "termId")
-            ok = value.size() <= 10, b->termId = value;
-        else if (key == "message")
+        } else if (key == "termId") {
+            ok = value.size() <= 10;
+            b->termId = value;
+        } else if (key == "message") {
             b->message = value;
-        else if (key == "rawHex")
-            ok = value.size() % 2 == 0 && value.find_first_not_of("0123456789abcdefABCDEF") == std::string::npos,
+        } else if (key == "rawHex") {
+            ok = value.size() % 2 == 0 && value.find_first_not_of("0123456789abcdefABCDEF") == std::string::npos;
             b->rawHex = value;
-        else {
+        } else {
             if (error != nullptr)
                 *error = "unknown setting \"" + key + "\"";
             return false;
