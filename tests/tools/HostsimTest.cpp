@@ -150,9 +150,10 @@ TEST(Hostsim, FaultsShowOnTheWire)
     };
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.scenario);
-        CHostsimProcess host(c.scenario);
+        CHostsimProcess host(c.scenario, {"--connections", "1"});
         const SExchange x = Exchange(host.Port(), DownloadRequest(), C::kDownloadResponseLength);
         EXPECT_EQ(x.rc, c.rc);
+        EXPECT_EQ(host.AwaitExit(10000), 0); // the host has finished with the connection
         std::vector<std::string> kinds;
         for (const CHostsimProcess::SRecord& r : host.Records())
             kinds.push_back(r.kind);
