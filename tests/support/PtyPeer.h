@@ -44,17 +44,19 @@ public:
         m_link = CPrefix::SerialPortLink(port);
         std::filesystem::remove(m_link);
         std::filesystem::create_symlink(m_slavePath, m_link);
+        if (::pipe2(m_wake, O_CLOEXEC) != 0)
+            throw std::runtime_error("no pipe");
         m_thread = std::thread([this] { Run(); });
     }
 
     ~CPtyPeer()
     {
-        m_stop = true;
-        if (m_thread.joinable())
-            m_thread.join();
+        Stop();
         CloseMaster();
         if (m_keepSlave >= 0)
             ::close(m_keepSlave);
+        ::close(m_wake[0]);
+        ::close(m_wake[1]);
         std::error_code ec;
         std::filesystem::remove(m_link, ec);
     }
@@ -86,9 +88,7 @@ public:
     // The engine side hangs up: closes the master.
     void HangUp()
     {
-        m_stop = true;
-        if (m_thread.joinable())
-            m_thread.join();
+        Stop();
         CloseMaster();
     }
 
@@ -109,6 +109,15 @@ public:
     static Bytes Text(const std::string& text) { return Bytes(text.begin(), text.end()); }
 
 private:
+    void Stop()
+    {
+        m_stop = true;
+        const char wake = 1;
+        [[maybe_unused]] ssize_t n = ::write(m_wake[1], &wake, 1);
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+
     void CloseMaster()
     {
         std::lock_guard lock(m_writeMutex);
@@ -123,9 +132,15 @@ private:
         CReaderFrame parser(buffer.data(), buffer.size());
         parser.Begin();
         while (!m_stop) {
-            pollfd pfd{m_master, POLLIN, 0};
-            if (::poll(&pfd, 1, 20) <= 0 || !(pfd.revents & POLLIN))
+            // Sleeps until the engine writes or the peer is stopped; never spins.
+            pollfd pfd[2] = {{m_master, POLLIN, 0}, {m_wake[0], POLLIN, 0}};
+            if (::poll(pfd, 2, 1000) <= 0)
                 continue;
+            if (!(pfd[0].revents & POLLIN)) {
+                if (pfd[0].revents & (POLLHUP | POLLERR)) // no slave side open: wait for a stop
+                    ::poll(&pfd[1], 1, 50);
+                continue;
+            }
             std::uint8_t chunk[512];
             const ssize_t n = ::read(m_master, chunk, sizeof(chunk));
             for (ssize_t i = 0; i < n; ++i) {
@@ -153,6 +168,7 @@ private:
 
     int m_master = -1;
     int m_keepSlave = -1;
+    int m_wake[2] = {-1, -1}; // stop signal for the peer's thread
     std::string m_slavePath;
     std::filesystem::path m_link;
     Handler m_handler;
