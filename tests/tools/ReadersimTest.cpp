@@ -1,0 +1,395 @@
+// readersim as a program: started in a temporary prefix, driven through the engine's own
+// reader link and commands, stopped with SIGTERM.
+#include "engine/reader/ReaderCommands.h"
+#include "engine/reader/ReaderLink.h"
+#include "engine/reader/ReaderTransactionCommands.h"
+#include "platform/Prefix.h"
+
+#include "support/TempPrefix.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <csignal>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <spawn.h>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using Commands = CReaderTransactionCommands;
+constexpr int kPort = 6;
+
+std::string ReadFile(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// One readersim process for one test; stopped (SIGTERM, then SIGKILL) at the end.
+class CReadersim {
+public:
+    CReadersim(const fs::path& dir, const std::string& scenarioJson, std::vector<std::string> extra = {})
+        : m_dir(dir)
+    {
+        std::vector<std::string> args = {RZ_BINARY_DIR "/tools/readersim/readersim", "--port", std::to_string(kPort),
+                                         "--record", (dir / "record.txt").string()};
+        if (!scenarioJson.empty()) {
+            std::ofstream(dir / "scenario.json") << scenarioJson;
+            args.push_back("--scenario");
+            args.push_back((dir / "scenario.json").string());
+        }
+        args.insert(args.end(), extra.begin(), extra.end());
+        std::vector<char*> argv;
+        for (std::string& a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        const std::string out = (dir / "out.txt").string();
+        posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawn_file_actions_adddup2(&actions, 1, 2);
+        if (posix_spawn(&m_pid, argv[0], &actions, nullptr, argv.data(), environ) != 0)
+            m_pid = -1;
+        posix_spawn_file_actions_destroy(&actions);
+    }
+    ~CReadersim() { Stop(); }
+
+    // Waits (bounded) for the port link; false if the program ended or never linked it.
+    bool Ready()
+    {
+        for (int i = 0; i < 250 && m_pid > 0; ++i) {
+            if (ReadFile(m_dir / "out.txt").find("ready") != std::string::npos)
+                return true;
+            int status = 0;
+            if (::waitpid(m_pid, &status, WNOHANG) == m_pid) {
+                m_exit = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+                m_pid = -1;
+                return false;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return false;
+    }
+
+    // SIGTERM and the exit code (bounded wait, then SIGKILL).
+    int Stop()
+    {
+        if (m_pid <= 0)
+            return m_exit;
+        ::kill(m_pid, SIGTERM);
+        for (int i = 0; i < 150; ++i) {
+            int status = 0;
+            if (::waitpid(m_pid, &status, WNOHANG) == m_pid) {
+                m_exit = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+                m_pid = -1;
+                return m_exit;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        ::kill(m_pid, SIGKILL);
+        ::waitpid(m_pid, nullptr, 0);
+        m_pid = -1;
+        return -1;
+    }
+
+    std::string Output() const { return ReadFile(m_dir / "out.txt"); }
+    std::vector<std::string> Record() const
+    {
+        std::vector<std::string> lines;
+        std::istringstream in(ReadFile(m_dir / "record.txt"));
+        for (std::string line; std::getline(in, line);)
+            lines.push_back(line);
+        return lines;
+    }
+
+private:
+    fs::path m_dir;
+    pid_t m_pid = -1;
+    int m_exit = -1;
+};
+
+class ReadersimTest : public ::testing::Test {
+protected:
+    void Start(const std::string& scenario = "")
+    {
+        m_sim = std::make_unique<CReadersim>(m_prefix.Path(), scenario);
+        ASSERT_TRUE(m_sim->Ready()) << m_sim->Output();
+        ASSERT_EQ(m_link.Open(kPort, 115200), CReaderLink::kOk);
+        m_link.SetWaitCap(1500);
+    }
+
+    // Polls the card-data wait as a worker thread does, for at most `seconds`.
+    int AwaitCard(std::string_view type, char entryMode, Commands::SCardData& out, int seconds = 5)
+    {
+        int result = CReaderLink::kSilence;
+        for (int i = 0; i < seconds * 3 && result == CReaderLink::kSilence; ++i)
+            result = m_tx.ReceiveCardData(type, entryMode, out);
+        return result;
+    }
+    template <typename F>
+    int AwaitPad(F receive)
+    {
+        int result = CReaderLink::kSilence;
+        for (int i = 0; i < 50 && result == CReaderLink::kSilence; ++i)
+            result = receive();
+        return result;
+    }
+
+    CTempPrefix m_prefix;
+    std::unique_ptr<CReadersim> m_sim;
+    CReaderLink m_link;
+    CReaderCommands m_cmd{m_link};
+    Commands m_tx{m_link};
+};
+
+const Commands::PadLines kLines = {"LINE 1", "LINE 2", "LINE 3", "LINE 4"};
+
+TEST_F(ReadersimTest, HealthyReaderAnswersMaintenanceAndACreditChipCard)
+{
+    Start();
+    EXPECT_EQ(m_cmd.ResetReader(), 0);
+    ASSERT_EQ(m_cmd.RequestReaderInfo("20261212093005"), 0);
+    CReaderCommands::SReaderInfo info{};
+    ASSERT_EQ(m_cmd.ReceiveReaderInfo(info), 0);
+    EXPECT_EQ(std::string(info.identification, 24), "RZSIM-SECURE-READER-0001");
+    ASSERT_EQ(m_cmd.RequestSelfCheck(), 0);
+    CReaderCommands::SSelfCheck check{};
+    ASSERT_EQ(m_cmd.ReceiveSelfCheck(check), 0);
+    EXPECT_EQ(std::string(check.result, 2), "00");
+    ASSERT_EQ(m_cmd.QueryCardState(), 0);
+    char state[2] = {};
+    ASSERT_EQ(m_cmd.ReceiveCardState(state), 0);
+    EXPECT_EQ(std::string(state, 2), "01");
+    EXPECT_EQ(m_cmd.AcceptCard(), 0);
+    EXPECT_EQ(m_cmd.EjectCard(), 0);
+
+    ASSERT_EQ(m_tx.RequestCardRead("01", "50000", '0', '0', " "), 0);
+    Commands::SCardData card;
+    ASSERT_EQ(AwaitCard("01", '0', card), 0);
+    EXPECT_EQ(std::string(card.resultCode), "00");
+    EXPECT_EQ(std::string(card.block2).substr(0, 6), "941012");
+    EXPECT_EQ(std::string(card.block1).substr(0, 5), "RZSIM");
+
+    // Signature on the pad: strokes as status frames, pen lifted, then the signature.
+    ASSERT_EQ(m_tx.StartSignature(kLines), 0);
+    int points = 0, lifts = 0;
+    for (int i = 0; i < 200 && lifts < 2; ++i) {
+        Commands::SReaderEvent event;
+        if (m_tx.PollReaderEvent(event) != 0)
+            continue;
+        if (event.x == Commands::kPenLifted)
+            ++lifts;
+        else
+            ++points;
+    }
+    EXPECT_EQ(lifts, 2);
+    EXPECT_GT(points, 10);
+    Commands::SSignatureData sign;
+    ASSERT_EQ(m_tx.ReceiveSignature(sign), 0);
+    EXPECT_GT(sign.length, 10u);
+    EXPECT_EQ(sign.length % 8, 0u);  // an encrypted record
+    m_link.Close();
+
+    EXPECT_EQ(m_sim->Stop(), 0);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(CPrefix::SerialPortLink(kPort))));
+    const auto record = m_sim->Record();
+    ASSERT_EQ(record.size(), 10u);  // A0 58 50 26 22 24 10 A1 A2 EOT
+    EXPECT_EQ(record[0], "020004A0393903A7");          // the reset, as sent
+    EXPECT_EQ(record[1].substr(0, 8), "02001058");      // reader information request, LEN 15 + 1
+    EXPECT_EQ(record.back(), "0200020403" + std::string("05"));  // the EOT closing the signature
+    const std::string out = m_sim->Output();
+    EXPECT_NE(out.find("RequestCardRead type 01 amount 0000050000"), std::string::npos) << out;
+    EXPECT_EQ(out.find("941012"), std::string::npos) << "card data must not be printed";
+}
+
+TEST_F(ReadersimTest, FaultsOnDemand)
+{
+    Start(R"({
+      "faults": [
+        {"command": "A0", "times": 3, "reply": "nak"},
+        {"command": "26", "reply": "eot"},
+        {"command": "22", "before": ["garbage", "status"]},
+        {"command": "50", "reply": "badLrc"},
+        {"command": "24", "reply": "silence"},
+        {"command": "58", "reply": "frame", "code": "19", "data": "00"},
+        {"command": "A3", "reply": "esc"}
+      ],
+      "cardState": ["02"]
+    })");
+    EXPECT_EQ(m_cmd.ResetReader(), CReaderLink::kBad);   // NAK three times
+    EXPECT_EQ(m_cmd.ResetReader(), 0);                    // the fourth is answered
+    ASSERT_EQ(m_cmd.QueryCardState(), 0);
+    char state[2] = {};
+    EXPECT_EQ(m_cmd.ReceiveCardState(state), CReaderLink::kEnded);
+    ASSERT_EQ(m_cmd.QueryCardState(), 0);
+    EXPECT_EQ(m_cmd.ReceiveCardState(state), 0);          // the rule covered the first only
+    EXPECT_EQ(std::string(state, 2), "02");
+    EXPECT_EQ(m_cmd.AcceptCard(), 0);                      // garbage and a status frame are passed over
+    ASSERT_EQ(m_cmd.RequestSelfCheck(), 0);
+    CReaderCommands::SSelfCheck check{};
+    EXPECT_EQ(m_cmd.ReceiveSelfCheck(check), CReaderLink::kBad);
+    EXPECT_EQ(m_cmd.EjectCard(), CReaderLink::kSilence);
+    ASSERT_EQ(m_cmd.RequestReaderInfo("20261212093005"), 0);
+    CReaderCommands::SReaderInfo info{};
+    EXPECT_EQ(m_cmd.ReceiveReaderInfo(info), CReaderLink::kBad);  // foreign code
+    EXPECT_EQ(m_tx.StartPinEntry(0, kLines), CReaderLink::kCancelled);
+}
+
+TEST_F(ReadersimTest, CardReadWithProgressPromptAndABrokenFrame)
+{
+    Start(R"({"cards": [{"kind": "credit", "progress": 2, "prompt": true, "badFrames": 1, "icDataHex": "0102030405"}]})");
+    ASSERT_EQ(m_tx.RequestCardRead("01", "1000", '0', '0', " "), 0);
+    Commands::SCardData card;
+    ASSERT_EQ(AwaitCard("01", '0', card), 0);
+    EXPECT_EQ(std::string(card.block10), "01" + std::string(14, ' '));  // the 0x16 prompt was answered
+    EXPECT_EQ(card.icLength, 5u);
+    EXPECT_EQ(card.icData[4], 5);
+    m_link.Close();
+    m_sim->Stop();
+    bool answered = false;
+    for (const auto& line : m_sim->Record())
+        answered = answered || line == "0200041730300310";
+    EXPECT_TRUE(answered) << m_sim->Output();
+}
+
+TEST_F(ReadersimTest, FallbackThenSwipeAndAChipCardSwiped)
+{
+    Start(R"({"cards": [{"kind": "fallback"}, {"kind": "msr"}, {"kind": "swipe"}]})");
+    struct SStep {
+        const char* type;
+        const char* result;
+    };
+    for (const SStep& step : {SStep{"01", "01"}, SStep{"07", "00"}, SStep{"01", "09"}}) {
+        ASSERT_EQ(m_cmd.ResetReader(), 0);
+        ASSERT_EQ(m_tx.RequestCardRead(step.type, "1000", '0', '0', " "), 0);
+        Commands::SCardData card;
+        ASSERT_EQ(AwaitCard(step.type, '0', card), 0) << step.type;
+        EXPECT_EQ(std::string(card.resultCode), step.result) << step.type;
+    }
+}
+
+TEST_F(ReadersimTest, CashIcCardWithAccountChoiceAndPinStatuses)
+{
+    Start(R"({"cards": [{"kind": "cashic", "accounts": ["111-1", "222-2", "333-3"], "statuses": ["02", "05", "00"]}],
+              "accountChoices": [1], "pinEntries": ["AB12CD"]})");
+    ASSERT_EQ(m_tx.RequestCardRead("03", "20000", '0', '0', "CARD-READ-VALUE"), 0);
+    Commands::SCardData card;
+    ASSERT_EQ(AwaitCard("03", '0', card), 0);
+    ASSERT_EQ(std::string(card.resultCode), "10");
+    ASSERT_EQ(std::string(card.fields[1]).substr(0, 5), "222-2");
+
+    std::string_view fields[10];
+    for (int i = 0; i < 10; ++i)
+        fields[i] = std::string_view(card.fields[i], 16);
+    ASSERT_EQ(m_tx.StartAccountSelection("< ACCOUNTS >", fields, "00"), 0);
+    Commands::SAccountAnswer account;
+    ASSERT_EQ(AwaitPad([&] { return m_tx.ReceiveAccountSelection(account); }), 0);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(account.account), 5), "222-2");
+
+    ASSERT_EQ(m_tx.ContinueWithAccount(std::span<const std::uint8_t>(account.account, 16)), 0);
+    ASSERT_EQ(AwaitCard("03", '0', card), 0);
+    EXPECT_EQ(std::string(card.resultCode), "02");  // PIN needed
+
+    for (const char* next : {"05", "00"}) {
+        ASSERT_EQ(m_tx.StartPinEntry(0, kLines), 0);
+        Commands::SEntryAnswer pin;
+        ASSERT_EQ(AwaitPad([&] { return m_tx.ReceivePinEntry(pin); }), 0);
+        EXPECT_EQ(std::string(reinterpret_cast<char*>(pin.bytes), pin.count), "AB12CD");
+        ASSERT_EQ(m_tx.ContinueWithPin(std::span<const std::uint8_t>(pin.bytes, pin.count)), 0);
+        ASSERT_EQ(AwaitCard("03", '0', card), 0);
+        EXPECT_EQ(std::string(card.resultCode), next);
+    }
+}
+
+TEST_F(ReadersimTest, ReadAndSignSendsStrokesThenTheCardDataAgainOnRequest)
+{
+    Start();
+    ASSERT_EQ(m_tx.RequestCardRead("01", "90000", '1', '0', " "), 0);
+    bool cardEvent = false;
+    int points = 0;
+    for (int i = 0; i < 300 && !cardEvent; ++i) {
+        Commands::SReaderEvent event;
+        if (m_tx.PollReaderEvent(event) != 0)
+            continue;
+        cardEvent = event.cardEvent == '1';
+        points += cardEvent ? 0 : 1;
+    }
+    ASSERT_TRUE(cardEvent);
+    EXPECT_GT(points, 10);
+    Commands::SCardData card;
+    ASSERT_EQ(AwaitCard("01", '1', card), 0);  // asks with 0xA2; the pad sends the data again
+    EXPECT_EQ(std::string(card.resultCode), "00");
+    EXPECT_GT(card.icLength, 10u);             // the signature record
+}
+
+TEST_F(ReadersimTest, PinNumberAndCardPinEntries)
+{
+    Start(R"({"customerNumbers": [{"text": "01099998888", "delayMs": 200}],
+              "cardPins": [{"pinBlockHex": "00112233445566778899AABBCCDDEEFF"}]})");
+    ASSERT_EQ(m_tx.StartPinEntry(1, kLines), 0);
+    Commands::SEntryAnswer number;
+    ASSERT_EQ(AwaitPad([&] { return m_tx.ReceivePinEntry(number); }), 0);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(number.bytes)), "01099998888");
+
+    ASSERT_EQ(m_tx.StartCardPinEntry("941012******5678=2812", kLines), 0);
+    Commands::SCardPinAnswer pin;
+    ASSERT_EQ(AwaitPad([&] { return m_tx.ReceiveCardPinEntry(pin); }), 0);
+    EXPECT_EQ(pin.pinBlock[0], 0x00);
+    EXPECT_EQ(pin.pinBlock[15], 0xFF);
+}
+
+TEST_F(ReadersimTest, FirmwareBlocksAreAcknowledgedUntilTheScriptedRefusal)
+{
+    Start(R"({"firmware": {"nakAtBlock": 3}})");
+    // One block, one attempt, as the firmware transfer sends it.
+    auto block = [&](int i) {
+        std::uint8_t* b = m_link.Buffer();
+        m_link.DiscardInput();
+        b[0] = 0x56;
+        std::memcpy(b + 1, "0001", 4);
+        std::memset(b + 5, 0, 20);
+        std::memcpy(b + 5, "1000", 4);
+        const std::string count = std::to_string(300 * (i + 1));
+        std::memcpy(b + 15, count.data(), count.size());
+        std::memset(b + 25, 0x5A, 300);
+        m_link.SendFrame(b, 325);
+        if (m_link.ReceiveReply(2000) != 0)
+            return -1;
+        return static_cast<int>(m_link.Code());
+    };
+    EXPECT_EQ(block(0), 0x06);
+    EXPECT_EQ(block(1), 0x06);
+    EXPECT_EQ(block(2), 0x15);
+    EXPECT_EQ(block(3), 0x06);
+    m_link.Close();
+    m_sim->Stop();
+    EXPECT_NE(m_sim->Output().find("SendFirmwareBlock 2 image length 1000 count 600 block 300 bytes"), std::string::npos)
+        << m_sim->Output();
+}
+
+TEST(ReadersimProgram, RefusesABadScenarioAndABadPort)
+{
+    CTempPrefix prefix;
+    CReadersim badJson(prefix.Path(), "{ not json");
+    EXPECT_FALSE(badJson.Ready());
+    EXPECT_EQ(badJson.Stop(), 2);
+    CReadersim badFault(prefix.Path(), R"({"faults": [{"command": "A0", "reply": "explode"}]})");
+    EXPECT_FALSE(badFault.Ready());
+    EXPECT_EQ(badFault.Stop(), 2);
+    EXPECT_NE(badFault.Output().find("explode"), std::string::npos);
+}
+
+}  // namespace
