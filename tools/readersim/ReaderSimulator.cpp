@@ -32,6 +32,14 @@ std::string CodeText(std::uint8_t code)
     return {digits[code >> 4], digits[code & 0x0F]};
 }
 
+// The code of a frame about to be sent (the marker of a status frame), "--" for other bytes.
+std::string FrameCode(const std::vector<std::uint8_t>& bytes)
+{
+    if (bytes.size() < 6 || bytes[0] != CReaderFrame::Stx)
+        return "--";
+    return CodeText(CReaderFrame::IsStatusMarker(bytes[1]) ? bytes[1] : bytes[CReaderFrame::CodeOffset]);
+}
+
 }  // namespace
 
 struct CReaderSimulator::SPlan {
@@ -172,7 +180,7 @@ void CReaderSimulator::Run(int limitMs)
                 if (!item.step.good.empty())
                     m_lastGood = item.step.good;
                 if (!item.step.note.empty())
-                    Print("tx " + (item.step.good.empty() ? std::string("--") : CodeText(item.step.good[CReaderFrame::IsStatusMarker(item.step.good[1]) ? 1 : 3])) + " " + item.step.note);
+                    Print("tx " + FrameCode(item.step.bytes) + " " + item.step.note);
                 items.pop_front();
                 continue;
             }
