@@ -1,5 +1,8 @@
 // readersim as a program: started in a temporary prefix, driven through the engine's own
 // reader link and commands, stopped with SIGTERM.
+#include "engine/host/SignatureCipher.h"
+#include "engine/host/SignatureCodec.h"
+#include "engine/host/SignatureImage.h"
 #include "engine/reader/ReaderCommands.h"
 #include "engine/reader/ReaderLink.h"
 #include "engine/reader/ReaderTransactionCommands.h"
@@ -201,6 +204,16 @@ TEST_F(ReadersimTest, HealthyReaderAnswersMaintenanceAndACreditChipCard)
     ASSERT_EQ(m_tx.ReceiveSignature(sign), 0);
     EXPECT_GT(sign.length, 10u);
     EXPECT_EQ(sign.length % 8, 0u);  // an encrypted record
+    // The engine's own cipher and codec read it back as the strokes drawn.
+    std::vector<std::uint8_t> plain(sign.length);
+    ASSERT_EQ(CSignatureCipher::Decrypt(sign.data, static_cast<std::uint16_t>(sign.length), plain.data(),
+                                        static_cast<std::uint16_t>(plain.size())),
+              sign.length);
+    CSignatureImage image;
+    ASSERT_EQ(CSignatureCodec::Decode(plain, image), 1024);
+    EXPECT_TRUE(image.Ink(20, 40));  // first point of the default first stroke
+    EXPECT_TRUE(image.Ink(110, 33)); // last point of the second
+    EXPECT_FALSE(image.Ink(0, 0));
     m_link.Close();
 
     EXPECT_EQ(m_sim->Stop(), 0);
