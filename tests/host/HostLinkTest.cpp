@@ -476,6 +476,24 @@ TEST(HostLink, ConnectionCompletedLaterThanFiveSecondsIsDropped)
     }
 }
 
+TEST(HostLink, ConnectAttemptThatNeverCompletesIsCutAtItsBound)
+{
+    // A listener whose accept queue is full drops new connection attempts unanswered.
+    CUniqueFd listener = CTcp::ListenLoopback(0, 0);
+    const int port = CTcp::LocalPort(listener.Get());
+    std::vector<CUniqueFd> fillers;
+    for (int i = 0; i < 2; ++i)
+        fillers.push_back(CTcp::Connect("127.0.0.1", port, 200));
+    CRecordingTrace trace;
+    CHostLink link;
+    link.SetServer("127.0.0.1", port);
+    link.SetTrace(&trace);
+    link.SetConnectBoundMs(300);
+    EXPECT_EQ(link.Connect(), -1);
+    EXPECT_FALSE(link.IsConnected());
+    EXPECT_EQ(trace.texts.back(), "서버 연결 시간 초과 (5초)");
+}
+
 TEST(HostLink, AddressIsCutAtItsWidth)
 {
     CHostLink link;
