@@ -405,8 +405,10 @@ std::size_t CReaderTransactionCommands::BuildCardRead(std::uint8_t* b, std::stri
 int CReaderTransactionCommands::RequestCardRead(std::string_view type, std::string_view amount, char entryMode,
                                                 char option, std::string_view text)
 {
-    return m_link.ExchangeAcceptedBySilence(
+    const int result = m_link.ExchangeAcceptedBySilence(
         [&](std::uint8_t* b) { return BuildCardRead(b, type, amount, entryMode, option, text); }, CardRead::Attempts);
+    WipeFrameBuffer();  // the request carried the amount
+    return result;
 }
 
 int CReaderTransactionCommands::ReceiveCardData(std::string_view type, char entryMode, SCardData& out)
@@ -510,7 +512,7 @@ int CReaderTransactionCommands::StartPinEntry(int kind, const PadLines& lines)
 {
     using namespace PinEntry;
     const char kindChar = kind == 0 ? '0' : kind == 1 ? '1' : static_cast<char>(kind);
-    return m_link.ExchangeAcceptedBySilence(
+    const int result = m_link.ExchangeAcceptedBySilence(
         [&](std::uint8_t* b) {
             b[0] = Code;
             Put(b, Kind, std::string_view(&kindChar, 1));
@@ -521,6 +523,8 @@ int CReaderTransactionCommands::StartPinEntry(int kind, const PadLines& lines)
             return Length;
         },
         kStartAttempts);
+    WipeFrameBuffer();
+    return result;
 }
 
 int CReaderTransactionCommands::ReceivePinEntry(SEntryAnswer& out)
@@ -632,7 +636,7 @@ int CReaderTransactionCommands::ReceiveAccountSelection(SAccountAnswer& out)
 int CReaderTransactionCommands::StartSignature(const PadLines& lines)
 {
     using namespace SignatureStart;
-    return m_link.ExchangeAcceptedBySilence(
+    const int result = m_link.ExchangeAcceptedBySilence(
         [&](std::uint8_t* b) {
             b[0] = Code;
             Put(b, Fixed00, "00");
@@ -642,6 +646,8 @@ int CReaderTransactionCommands::StartSignature(const PadLines& lines)
             return Length;
         },
         Attempts);
+    WipeFrameBuffer();  // the pad lines show the amount
+    return result;
 }
 
 int CReaderTransactionCommands::ReceiveSignature(SSignatureData& out)
