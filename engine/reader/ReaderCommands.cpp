@@ -132,7 +132,8 @@ int HexValue(char c)
 void CReaderCommands::PutText(std::uint8_t* buffer, SField field, std::string_view value, std::uint8_t fill)
 {
     std::memset(buffer + field.offset, fill, field.width);
-    std::memcpy(buffer + field.offset, value.data(), value.size() < field.width ? value.size() : field.width);
+    if (!value.empty())
+        std::memcpy(buffer + field.offset, value.data(), value.size() < field.width ? value.size() : field.width);
 }
 
 void CReaderCommands::PutHex(std::uint8_t* buffer, SField field, std::string_view hex, std::uint8_t fill)
