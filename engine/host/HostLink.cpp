@@ -84,6 +84,7 @@ void CHostLink::Close()
 int CHostLink::Connect()
 {
     Close();
+    m_responseTaken = false;
     const std::int64_t start = m_clock();
     m_socket = CUniqueFd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
     if (!m_socket.Valid()) {

@@ -180,19 +180,22 @@ TEST(HostTradeDownload, InputChecksRefuseBeforeConnecting)
     EXPECT_TRUE(rig.host.Requests().empty());
 }
 
-TEST(HostTradeDownload, UnreachableHostIsMinusOne)
+TEST(HostTradeDownload, UnreachableHostIsMinusOneAndStoresNothing)
 {
-    CTempPrefix prefix;
-    CHostTrade trade;
-    int freePort;
-    {
-        CHostsimProcess probe;
-        freePort = probe.Port();
-    }
-    trade.SetServer("127.0.0.1", freePort);
+    STradeRig rig(R"({"default": {"termId": "1111111111"}})");
     std::string response(C::kDownloadResponseLength, ' ');
-    EXPECT_EQ(trade.Download(response.data(), Download()), -1);
-    EXPECT_EQ(StoredTermId(CConfigStore::kTargetConfig), "<missing>");
+    ASSERT_EQ(rig.trade.Download(response.data(), Download()), 0);
+    ASSERT_EQ(StoredTermId(CConfigStore::kTargetConfig), "1111111111" + std::string(10, '\0'));
+
+    // The same trade object again, now with nobody listening, and an accepted answer
+    // with another terminal ID left in the caller's buffer: nothing may be stored.
+    const int port = rig.host.Port();
+    rig.host.Stop();
+    rig.trade.SetServer("127.0.0.1", port);
+    response.replace(7, 10, "2222222222");
+    EXPECT_EQ(rig.trade.Download(response.data(), Download()), -1);
+    EXPECT_EQ(StoredTermId(CConfigStore::kTargetConfig), "1111111111" + std::string(10, '\0'));
+    EXPECT_EQ(StoredTermId(CConfigStore::kTargetDown), "1111111111" + std::string(10, '\0'));
 }
 
 // ---------------------------------------------------------- every operation
