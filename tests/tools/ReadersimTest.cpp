@@ -393,6 +393,22 @@ TEST_F(ReadersimTest, FirmwareBlocksAreAcknowledgedUntilTheScriptedRefusal)
         << m_sim->Output();
 }
 
+TEST(ReadersimProgram, ShippedExampleScenariosLoad)
+{
+    int count = 0;
+    for (const auto& entry : fs::directory_iterator(RZ_SOURCE_DIR "/tools/readersim")) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("scenario-", 0) != 0 || entry.path().extension() != ".json")
+            continue;
+        ++count;
+        CTempPrefix prefix;
+        CReadersim sim(prefix.Path(), ReadFile(entry.path()));
+        EXPECT_TRUE(sim.Ready()) << name << ": " << sim.Output();
+        EXPECT_EQ(sim.Stop(), 0) << name;
+    }
+    EXPECT_GE(count, 5);
+}
+
 TEST(ReadersimProgram, RefusesABadScenarioAndABadPort)
 {
     CTempPrefix prefix;
@@ -403,6 +419,9 @@ TEST(ReadersimProgram, RefusesABadScenarioAndABadPort)
     EXPECT_FALSE(badFault.Ready());
     EXPECT_EQ(badFault.Stop(), 2);
     EXPECT_NE(badFault.Output().find("explode"), std::string::npos);
+    CReadersim badPort(prefix.Path(), "", {"--port", "300"});
+    EXPECT_FALSE(badPort.Ready());
+    EXPECT_EQ(badPort.Stop(), 2);
 }
 
 }  // namespace

@@ -41,8 +41,11 @@ int main(int argc, char** argv)
         auto value = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
         if (arg == "--port") {
             const char* v = value();
-            if (v == nullptr || (port = std::atoi(v)) <= 0 || port > 255)
-                return Usage("--port takes a number from 1 to 255");
+            char* end = nullptr;
+            const long n = v == nullptr ? -1 : std::strtol(v, &end, 10);
+            if (v == nullptr || *v == '\0' || *end != '\0' || n < 0 || n > 255)
+                return Usage("--port takes a number from 0 to 255");
+            port = static_cast<int>(n);
         } else if (arg == "--scenario") {
             const char* v = value();
             if (v == nullptr)
