@@ -128,9 +128,11 @@ CSerialDevice::EEvent CSerialDevice::WaitEvent(int timeoutMs)
         Fail(0);
         if (n == 0)
             return EEvent::Timeout;
-        if (pfd.revents & POLLIN)
-            return EEvent::Character;
-        return EEvent::LineEvent; // POLLHUP, POLLERR, POLLNVAL
+        // A hang-up also reports the line readable; bytes that came before it are
+        // still read by the caller's reads, which do not depend on this event.
+        if (pfd.revents & (POLLHUP | POLLERR | POLLNVAL))
+            return EEvent::LineEvent;
+        return EEvent::Character;
     }
 }
 

@@ -1,0 +1,62 @@
+#include "platform/SerialDevice.h"
+
+#include "support/PtyPeer.h"
+#include "support/TempPrefix.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+
+namespace {
+
+TEST(SerialDevice, ClosedPortReportsInvalidHandle)
+{
+    CSerialDevice port;
+    std::size_t got = 1;
+    char byte = 0;
+    EXPECT_EQ(port.Setup(38400), EBADF);
+    EXPECT_EQ(port.Read(&byte, 1, &got), EBADF);
+    EXPECT_EQ(got, 0u);
+    EXPECT_EQ(port.Write("x", 1), EBADF);
+    EXPECT_EQ(port.WaitEvent(10), CSerialDevice::EEvent::Failed);
+    EXPECT_EQ(port.LastError(), EBADF);
+    EXPECT_NE(port.Open("/nonexistent/com1"), 0);
+    EXPECT_FALSE(port.IsOpen());
+}
+
+TEST(SerialDevice, PseudoTerminalCarriesBytesAndReportsHangUp)
+{
+    CTempPrefix prefix;
+    CPtyPeer peer(2);
+    CSerialDevice port;
+    ASSERT_EQ(port.Open(CPrefix::SerialPortLink(2)), 0);
+    ASSERT_EQ(port.Setup(38400), 0);
+    EXPECT_EQ(port.DropModemLines(), 0); // not supported by a pty: ignored
+    EXPECT_EQ(port.Setup(12345), EINVAL);
+
+    // Nothing buffered: a read returns at once with no bytes; the wait times out.
+    char data[8];
+    std::size_t got = 99;
+    EXPECT_EQ(port.Read(data, sizeof(data), &got), 0);
+    EXPECT_EQ(got, 0u);
+    EXPECT_EQ(port.WaitEvent(30), CSerialDevice::EEvent::Timeout);
+
+    // Bytes in both directions; raw mode passes control bytes unchanged.
+    const CPtyPeer::Bytes frame = CReaderFrame::Build(CReaderFrame::Ack);
+    ASSERT_EQ(port.Write(frame.data(), frame.size()), 0);
+    ASSERT_TRUE(peer.WaitForFrames(1, 1000));
+    EXPECT_EQ(peer.Received()[0], frame);
+    peer.Write({0x02, 0x0D, 0x0A, 0x11, 0x13});
+    EXPECT_EQ(port.WaitEvent(1000), CSerialDevice::EEvent::Character);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_EQ(port.Read(data, sizeof(data), &got), 0);
+    EXPECT_EQ(CPtyPeer::Bytes(data, data + got), (CPtyPeer::Bytes{0x02, 0x0D, 0x0A, 0x11, 0x13}));
+
+    // The far end hangs up: an event, but not a received character.
+    peer.HangUp();
+    EXPECT_EQ(port.WaitEvent(1000), CSerialDevice::EEvent::LineEvent);
+    EXPECT_EQ(port.Close(), 0);
+    EXPECT_FALSE(port.IsOpen());
+}
+
+} // namespace
