@@ -134,6 +134,14 @@ protected:
         m_link.SetWaitCap(1500);
     }
 
+    void TearDown() override
+    {
+        m_link.Close();
+        if (m_sim) {
+            EXPECT_EQ(m_sim->Stop(), 0) << m_sim->Output();  // a clean stop (and no sanitizer report)
+        }
+    }
+
     // Polls the card-data wait as a worker thread does, for at most `seconds`.
     int AwaitCard(std::string_view type, char entryMode, Commands::SCardData& out, int seconds = 5)
     {
