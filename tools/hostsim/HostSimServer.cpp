@@ -62,8 +62,12 @@ std::size_t CHostSimServer::Run(std::size_t maxConnections, const std::atomic<bo
         if (CTcp::WaitReadable(m_listen.Get(), kStepMs) != CTcp::Wait::Ready)
             continue;
         CUniqueFd conn(::accept4(m_listen.Get(), nullptr, nullptr, SOCK_CLOEXEC));
-        if (!conn.Valid())
+        if (!conn.Valid()) {
+            // Out of descriptors or similar: do not spin on a listener that stays readable.
+            if (errno != EAGAIN && errno != EINTR && errno != ECONNABORTED)
+                ::poll(nullptr, 0, static_cast<int>(kStepMs));
             continue;
+        }
         ++served;
         Serve(conn.Get(), served);
         ::shutdown(conn.Get(), SHUT_RDWR);
