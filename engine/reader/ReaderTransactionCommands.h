@@ -117,8 +117,8 @@ public:
     int RequestCardRead(std::string_view type, std::string_view amount, char entryMode, char option,
                         std::string_view text);
     // Waits for the answer to 0x10, 0x18 or 0x32 (see the .cpp for the steps). 0 a final
-    // frame arrived (outputs filled when its code suits the type), 2, 6 NAK, 7 a second of
-    // silence, 8 three malformed frames.
+    // frame arrived (outputs filled when its code suits the type), 2, 4 ESC, 5 EOT, 6 NAK,
+    // 7 a second of silence, 8 three malformed (or too short) frames.
     int ReceiveCardData(std::string_view type, char entryMode, SCardData& out);
     // 0x18 with the first 6 bytes of the PIN entry result; 0x32 with the 16-byte account.
     int ContinueWithPin(std::span<const std::uint8_t> pinEntry);

@@ -269,6 +269,8 @@ TEST_F(ReaderTransactionTest, CardWaitFailures)
         {"two broken then good", {badLrc, truncated, good}, CReaderLink::kOk},
         {"garbage and a status frame first", {Bytes{0x55, 0xAA}, CReaderFrame::BuildStatus(0xB1, 1, 2), good}, CReaderLink::kOk},
         {"an unknown final code", {CPtyPeer::Frame(0x77, T("xx"))}, CReaderLink::kOk},
+        {"ESC", {CPtyPeer::Frame(0x1B)}, CReaderLink::kCancelled},
+        {"EOT", {CPtyPeer::Frame(0x04)}, CReaderLink::kEnded},
     };
     for (const SCase& c : cases) {
         Commands::SCardData out;
