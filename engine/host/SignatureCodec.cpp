@@ -223,20 +223,20 @@ int CSignatureCodec::Decode(std::span<const std::uint8_t> record, CSignatureImag
     if (!header)
         return 0;
     const CSignatureBlocks::Layout layout{header->wide, header->halfHeight};
-    // No layout has more block data than every block inked.
-    if (header->dataLength > layout.MaxDataBytes())
-        return 0;
     const auto storedData = record.subspan(header->dataOffset, header->storedBytes);
     std::array<std::uint8_t, CSignatureBlocks::kMaxDataBytes> expanded;
     std::span<const std::uint8_t> blockData;
     if (!header->compressed) {
-        if (header->dataLength > storedData.size())
+        // Stored data is D bytes: no layout has more than every block inked, and they must
+        // all be in the record.
+        if (header->dataLength > layout.MaxDataBytes() || header->dataLength > storedData.size())
             return 0;
         blockData = storedData.first(header->dataLength);
     } else {
-        // Expansion is bounded by the claimed length D: data that would grow past it is refused.
+        // Compressed data is taken as it expands; D is not consulted. Expansion is bounded by
+        // the most block data the layout can hold: data that would grow past it is refused.
         const auto size = CSignatureCompression::Decompress(header->method, storedData, MaskBytes(layout),
-                                                            std::span(expanded).first(header->dataLength));
+                                                            std::span(expanded).first(layout.MaxDataBytes()));
         if (!size)
             return 0;
         if (header->swapped)

@@ -2,6 +2,8 @@
 
 #include <array>
 #include <cstdint>
+#include <initializer_list>
+#include <utility>
 #include <vector>
 
 #include "engine/host/SignatureCodec.h"
@@ -82,6 +84,64 @@ TEST(SignatureCodec, WrongCheckByteLeavesTheImageBlank)
     EXPECT_EQ(CSignatureImage(image), CSignatureImage());
 }
 
+TEST(SignatureCodec, EncoderChoiceWorkedByHand)
+{
+    // Half-height records. The narrow candidates come first and win ties; candidate sizes
+    // are data sizes, so the 2 extra narrow map bytes do not count.
+    auto image = [](std::initializer_list<std::pair<int, int>> pixels) {
+        CSignatureImage out;
+        for (auto [x, y] : pixels)
+            out.SetInk(x, y);
+        return out;
+    };
+    CSignatureImage topLine;
+    for (int x = 0; x < 32; ++x)
+        topLine.SetInk(x, 0);
+    CSignatureImage fullInk;
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 128; ++x)
+            fullInk.SetInk(x, y);
+    const struct {
+        const char* name;
+        CSignatureImage image;
+        Bytes record;
+    } cases[] = {
+        // Block 0 = 80 00 x15, swapped 80 FF x15. Sizes: narrow 16/3/3/3/5, wide 32/3/3/4/7.
+        {"one dot: narrow method 1", image({{0, 0}}),
+         {0x00, 0x0A, 0x95, 0x80, 0x00, 0x00, 0x00, 0x00, 0x10, 0x80, 0xFF, 0x0F, 0x75}},
+        // Blocks 0 and 1: narrow methods 1-3 and wide method 1 all take 6 bytes.
+        {"tie: narrow method 1", image({{0, 0}, {16, 0}}),
+         {0x00, 0x0D, 0x95, 0xC0, 0x00, 0x00, 0x00, 0x00, 0x20, 0x80, 0xFF, 0x0F, 0x80, 0xFF, 0x0F, 0x75}},
+        // Narrow swapped: FF 80 FF x14 | 80 FF x15; method 3 = 81 28 8E 28 8E 81 (6), wide 6 too.
+        {"narrow method 3", image({{8, 0}, {16, 0}}),
+         {0x00, 0x0D, 0xB5, 0xC0, 0x00, 0x00, 0x00, 0x00, 0x20, 0x81, 0x28, 0x8E, 0x28, 0x8E, 0x81, 0x55}},
+        // Wide block 0 swapped: 00 00 00 00 FF x28; method 2 = 00 00 00 00 9C (5), narrow best 6.
+        {"wide method 2", topLine,
+         {0x00, 0x0A, 0xA7, 0x80, 0x00, 0x00, 0x20, 0x00, 0x00, 0x00, 0x00, 0x9C, 0x9B}},
+        // 512 bytes FF, no swap: method 2 = FE FE FE FE 88 (5) beats method 1 (6).
+        {"all ink: narrow method 2", fullInk,
+         {0x00, 0x0C, 0xA1, 0xFF, 0xFF, 0xFF, 0xFF, 0x02, 0x00, 0xFE, 0xFE, 0xFE, 0xFE, 0x88, 0x2B}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Encode(c.image), c.record) << c.name;
+        CSignatureImage decoded;
+        ASSERT_EQ(CSignatureCodec::Decode(c.record, decoded), 1024) << c.name;
+        EXPECT_EQ(decoded, HalfHeightOf(c.image)) << c.name;
+    }
+}
+
+TEST(SignatureCodec, CompressedDataIsTakenAsItExpandsWhateverDSays)
+{
+    // The one-dot record with D = 0: the decoder expands the data, not D bytes of it.
+    const Bytes record = Seal({0x95, 0x80, 0x00, 0x00, 0x00, 0x00, 0x00, 0x80, 0xFF, 0x0F});
+    CSignatureImage decoded;
+    ASSERT_EQ(CSignatureCodec::Decode(record, decoded), 1024);
+    CSignatureImage expected;
+    expected.SetInk(0, 0);
+    expected.SetInk(0, 1);
+    EXPECT_EQ(decoded, expected);
+}
+
 TEST(SignatureCodec, WideHalfHeightRecordsUseFourByteMasks)
 {
     // One pixel at the top left, wide layout, method 4: block 0 is 80 00 .. 00 (32 bytes),
@@ -90,6 +150,9 @@ TEST(SignatureCodec, WideHalfHeightRecordsUseFourByteMasks)
     dot.SetInk(0, 0);
     EXPECT_EQ(EncodeAs(dot, true, {true, 4}),
               (Bytes{0x00, 0x0C, 0xC7, 0x80, 0x00, 0x00, 0x20, 0x00, 0x20, 0x80, 0x00, 0x00, 0x00, 0x80, 0x47}));
+    // Full-height narrow blocks are 32 bytes too and carry 4-byte masks as well (no flag bit 0).
+    EXPECT_EQ(EncodeAs(dot, false, {false, 4}),
+              (Bytes{0x00, 0x0E, 0xC4, 0x80, 0x00, 0x00, 0x00, 0x00, 0x20, 0x00, 0x20, 0x80, 0x00, 0x00, 0x00, 0x80, 0x44}));
 
     // A hand-made record of blocks 0 and 1: the mask of block 1 calls its last byte a
     // literal (01: coded row 7, rightmost pixel of the block); every other byte is FF,
@@ -209,8 +272,10 @@ TEST(SignatureCodec, RecordsThatDoNotFitAreRefused)
         {"D beyond every block inked", Seal(Cat({0x03, 0x00, 0x00, 0x02, 0x01}, Bytes(513, 0x81))), 0},
         {"compressed method 0", Seal({0x81, 0x80, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00}), 0},
         {"compressed method 5", Seal({0xD1, 0x80, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00}), 0},
-        {"expands past D", Seal({0x91, 0x80, 0x00, 0x00, 0x00, 0x00, 0x10, 0xFF, 0x11}), 0},
-        {"method 4 length past D", Seal({0xC1, 0x80, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x11, 0x00, 0x00, 0x00, 0x00}), 0},
+        {"expands to all 512 bytes of the layout", Seal({0x91, 0xFF, 0xFF, 0xFF, 0xFF, 0x02, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x02}), 1024},
+        {"expands past the layout", Seal({0x91, 0xFF, 0xFF, 0xFF, 0xFF, 0x02, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x03}), 0},
+        {"method 4 length past the layout", Seal(Cat({0xC1, 0x80, 0x00, 0x00, 0x00, 0x00, 0x10, 0x02, 0x01}, Bytes(66, 0x00))), 0},
+        {"compressed data cut short", Seal({0x91, 0x80, 0x00, 0x00, 0x00, 0x00, 0x10, 0x80, 0xFF}), 0},
         {"map bits beyond the expanded data", Seal({0x91, 0xC0, 0x00, 0x00, 0x00, 0x00, 0x20, 0xFF, 0x10}), 0},
         {"stored block", Seal(Cat({0x01, 0x80, 0x00, 0x00, 0x00, 0x00, 0x10}, Bytes(16, 0x81))), 1024},
     };
