@@ -111,7 +111,10 @@ constexpr SField IcLength{450, 2};
 constexpr std::size_t IcData = 452;
 // After the n bytes of IC data, from 452 + n:
 constexpr SField TailSeparator{0, 1}, TailCount{1, 2}, TailUnused{3, 2}, TailBlock10{5, 16};
-constexpr std::size_t TailFixed = 5;  // separator, count and the unused pair
+// Separator, count and the unused pair always follow the IC data; block 10 only counts
+// when the count is not "00".
+constexpr std::size_t TailFixed = TailUnused.offset + TailUnused.width;
+static_assert(TailSeparator.offset + TailSeparator.width == TailCount.offset && TailFixed == TailBlock10.offset);
 }  // namespace IcCard
 
 namespace Fallback {  // 0x13
