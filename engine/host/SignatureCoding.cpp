@@ -38,6 +38,11 @@ std::uint16_t CSignatureCoding::CodeImage(const CSignatureImage& image, std::spa
     return size;
 }
 
+bool CSignatureCoding::IsBlankScreenCapture(std::span<const std::uint8_t, CSignatureImage::kSize> screenRows) noexcept
+{
+    return std::all_of(screenRows.begin(), screenRows.end(), [](std::uint8_t byte) { return byte == 0xFF; });
+}
+
 int CSignatureCoding::DecodePadRecord(std::span<const std::uint8_t> encrypted, CSignatureImage& image) noexcept
 {
     image = CSignatureImage();

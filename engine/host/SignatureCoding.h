@@ -22,6 +22,12 @@ public:
                                            std::span<std::uint8_t> out) noexcept;
     static std::uint16_t CodeImage(const CSignatureImage& image, std::span<std::uint8_t> out) noexcept;
 
+    // Whether a screen capture holds no ink (every bit 1). The touch window shows itself
+    // again for an empty picture and must ask this: the coded length cannot tell, since a
+    // blank picture codes to 16 bytes (the 10-byte blank record, encrypted) and so does a
+    // picture of a single dot.
+    static bool IsBlankScreenCapture(std::span<const std::uint8_t, CSignatureImage::kSize> screenRows) noexcept;
+
     // Decrypts and decodes the pad's record into `image`. Returns 1024, or 0 with a blank
     // image when the record is longer than 1536 bytes, not whole 8-byte blocks, or refused
     // by the decoder.

@@ -56,7 +56,20 @@ TEST(SignatureCoding, BlankPictureAndTooSmallOutput)
     std::array<std::uint8_t, 1024> white;
     white.fill(0xFF);
     Bytes out(64);
-    EXPECT_EQ(CSignatureCoding::CodeScreenCapture(white, out), 16);   // the 10-byte blank record
+    // The 10-byte blank record 00 07 01 00 00 00 00 00 00 01, zero-padded, DES-ECB under the
+    // working key 63 64 65 0F 18 03 61 C5 (worked out outside the system).
+    ASSERT_EQ(CSignatureCoding::CodeScreenCapture(white, out), 16);
+    EXPECT_EQ(Bytes(out.begin(), out.begin() + 16), (Bytes{0xEE, 0x37, 0xFB, 0x92, 0xF1, 0xE9, 0x0F, 0xE3,
+                                                           0x4D, 0xCD, 0xE5, 0x85, 0x5B, 0x74, 0x81, 0x77}));
+    EXPECT_TRUE(CSignatureCoding::IsBlankScreenCapture(white));
+    // One dot at the top left codes to 16 bytes as well (the 13-byte record
+    // 00 0A 95 80 00 00 00 00 10 80 FF 0F 75): only the picture tells it is not empty.
+    auto dot = white;
+    dot[0] = 0x7F;
+    ASSERT_EQ(CSignatureCoding::CodeScreenCapture(dot, out), 16);
+    EXPECT_EQ(Bytes(out.begin(), out.begin() + 16), (Bytes{0xDD, 0xFA, 0xBD, 0xC5, 0x64, 0x97, 0x27, 0xCD,
+                                                           0xC8, 0x67, 0xBF, 0x27, 0xCA, 0x13, 0x2E, 0x24}));
+    EXPECT_FALSE(CSignatureCoding::IsBlankScreenCapture(dot));
     Bytes tiny(8);
     EXPECT_EQ(CSignatureCoding::CodeImage(MakeSignatureStrokes(), tiny), 0);
 }

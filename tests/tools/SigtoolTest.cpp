@@ -152,6 +152,49 @@ TEST_F(SigtoolTest, BlankImageAndRefusedRecords)
     EXPECT_NE(m_errors.find("128x64"), std::string::npos) << m_errors;
 }
 
+TEST_F(SigtoolTest, ImageFilesOfEveryShape)
+{
+    // One dot at the top left; its half-height record worked by hand: narrow layout,
+    // method 1 of the swapped block 80 FF x15.
+    Image dot;
+    dot.ink[0][0] = true;
+    const Bytes pbm = dot.Pbm();
+    const Bytes raster(pbm.end() - 1024, pbm.end());
+    const Bytes dotRecord = {0x00, 0x0A, 0x95, 0x80, 0x00, 0x00, 0x00, 0x00, 0x10, 0x80, 0xFF, 0x0F, 0x75};
+    auto file = [&](const std::string& header, std::size_t rasterBytes = 1024) {
+        Bytes out(header.begin(), header.end());
+        out.insert(out.end(), raster.begin(), raster.begin() + static_cast<std::ptrdiff_t>(rasterBytes));
+        return out;
+    };
+    const struct {
+        const char* name;
+        Bytes pbm;
+        int exit;
+        std::string says;
+    } cases[] = {
+        {"comments and CR LF", file("P4\r\n# by hand\r\n128 # width\r\n64\r"), 0, ""},
+        {"comment right after the height", file("P4 128 64# comment\n"), 0, ""},
+        {"wrong size", file("P4\n64 128\n"), 1, "64x128"},
+        {"size too large", file("P4\n128 6400000000\n"), 1, "too large"},
+        {"raster cut short", file("P4\n128 64\n", 1000), 1, "shorter than 1024"},
+        {"header only", file("P4\n128 64", 0), 1, "white space"},
+        {"no height", file("P4\n128\n", 0), 1, "width and height"},
+        {"greymap", file("P5\n128 64\n255\n"), 1, "not a portable bitmap"},
+        {"empty", {}, 1, "not a portable bitmap"},
+    };
+    for (const auto& c : cases) {
+        Write("in.pbm", c.pbm);
+        fs::remove(Path("out.rec"));
+        EXPECT_EQ(Run("encode " + P("in.pbm") + " " + P("out.rec")), c.exit) << c.name << ": " << m_errors;
+        if (c.exit == 0) {
+            EXPECT_EQ(Read(Path("out.rec")), dotRecord) << c.name;
+        } else {
+            EXPECT_FALSE(fs::exists(Path("out.rec"))) << c.name;
+            EXPECT_NE(m_errors.find(c.says), std::string::npos) << c.name << ": " << m_errors;
+        }
+    }
+}
+
 TEST_F(SigtoolTest, EncryptPadsToEightAndDecryptChecksTheLength)
 {
     const std::string text = "0123456789ABC";   // 13 bytes

@@ -1,5 +1,6 @@
 #include "tools/sigtool/SigtoolPbm.h"
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 
@@ -23,16 +24,33 @@ public:
         }
     }
 
+    // A decimal number; every digit is consumed, a value past kTooLarge stays there.
+    static constexpr int kTooLarge = 100000;
     std::optional<int> Number()
     {
         SkipSpaceAndComments();
-        long value = 0;
+        int value = 0;
         const std::size_t start = m_pos;
-        while (m_pos < m_file.size() && std::isdigit(m_file[m_pos]) && value < 100000)
-            value = value * 10 + (m_file[m_pos++] - '0');
+        while (m_pos < m_file.size() && std::isdigit(m_file[m_pos])) {
+            value = std::min(kTooLarge, value * 10 + (m_file[m_pos++] - '0'));
+        }
         if (m_pos == start)
             return std::nullopt;
-        return static_cast<int>(value);
+        return value;
+    }
+
+    // The one white-space byte that ends the header. A comment right after the height ends
+    // the header with its end of line.
+    bool EndOfHeader()
+    {
+        if (m_pos < m_file.size() && m_file[m_pos] == '#') {
+            while (m_pos < m_file.size() && m_file[m_pos] != '\n' && m_file[m_pos] != '\r')
+                ++m_pos;
+        }
+        if (m_pos >= m_file.size() || !std::isspace(m_file[m_pos]))
+            return false;
+        ++m_pos;
+        return true;
     }
 
     std::size_t& Pos() { return m_pos; }
@@ -60,18 +78,17 @@ std::optional<CSignatureImage> CSigtoolPbm::Read(std::span<const std::uint8_t> f
         return std::nullopt;
     }
     if (*width != CSignatureImage::kWidth || *height != CSignatureImage::kHeight) {
-        error = "bitmap is " + std::to_string(*width) + "x" + std::to_string(*height) + ", a signature is 128x64";
+        auto text = [](int value) { return value >= CPbmReader::kTooLarge ? std::string("(too large)") : std::to_string(value); };
+        error = "bitmap is " + text(*width) + "x" + text(*height) + ", a signature is 128x64";
         return std::nullopt;
     }
     std::array<std::uint8_t, CSignatureImage::kSize> rows{};
     if (binary) {
-        // Exactly one whitespace byte separates the header from the raster.
-        std::size_t& pos = reader.Pos();
-        if (pos >= reader.File().size() || !std::isspace(reader.File()[pos])) {
+        if (!reader.EndOfHeader()) {
             error = "bitmap header not followed by white space";
             return std::nullopt;
         }
-        ++pos;
+        const std::size_t pos = reader.Pos();
         if (reader.File().size() - pos < rows.size()) {
             error = "bitmap raster is shorter than 1024 bytes";
             return std::nullopt;
