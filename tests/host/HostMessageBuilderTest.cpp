@@ -458,6 +458,8 @@ TEST(HostMessageCheque, FourteenCharacterFieldOnlyForItsKinds)
                                         {"1234567890", "RIVARUVERO", "Kx", k.field2, "BANK01", "AB", "50000", "BR0001",
                                          "98765432109876"}),
                   0);
+        // The amount keeps all eight digits (82 to 89); the second 6-character field
+        // follows it at 90, right before the 14-character field at 96.
         std::string expected = Header("HK", "C1", "1234567890", kMch) + "K" + std::string(8, ' ') + "BANK01" + "AB" +
                                "00050000" + "BR0001" + k.field7Sent + std::string(64, ' ') + "\r";
         Put(expected, 66, k.field2);
