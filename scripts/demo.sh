@@ -34,6 +34,7 @@ if [ -x "$bin/tools/readersim/readersim" ]; then
   "$bin/tools/readersim/readersim" --port 1 >"$RIVARUVERO_PREFIX/readersim.log" 2>&1 &
   pids+=($!)
   for _ in $(seq 50); do [ -e "$RIVARUVERO_PREFIX/dosdevices/com1" ] && break; sleep 0.1; done
+  echo "readersim on COM1: $(head -1 "$RIVARUVERO_PREFIX/readersim.log")"
 fi
 
 scripts/seed-settings.sh IP=127.0.0.1 SNETPORT=$host_port TERMID=3148995292 SPORT1=COM1 SPORT2= \
@@ -43,9 +44,15 @@ start_and_read_port RivarUVEro "$RIVARUVERO_PREFIX/agent.log" "$bin/agent/RivarU
 agent_port=$port
 
 pos() { echo; echo "### poscli $*"; "$bin/tools/poscli/poscli" --port "$agent_port" --timeout 60000 "$@" || true; }
+pos C1
 pos C2
+pos C3
 pos T1 --term-id 3148995292 --mch-data RIVARUVERO --version 1009 --serial-no RIVARUVERO1009 --business-no 1234567890
 pos CB --mch-data RIVARUVERO --bill1 1 --bill2 12345678 --bill3 123456 --bill4 01 --bill5 20261212 --bill6 123456 --bill7 100000
 pos F1 --mch-data RIVARUVERO --entry-mode I --installment 00 --amount 1004
+echo
+echo "The host saw:"; grep -v '^hostsim listening' "$RIVARUVERO_PREFIX/hostsim.log" 2>/dev/null | head -20 || true
+echo
+echo "The reader saw:"; head -20 "$RIVARUVERO_PREFIX/readersim.log" 2>/dev/null || true
 echo
 echo "prefix: $RIVARUVERO_PREFIX (logs of the agent and simulators are there)"
