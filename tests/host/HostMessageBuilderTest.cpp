@@ -372,6 +372,10 @@ TEST(HostMessageCash, PreliminaryInquiry)
 {
     CHostMessageBuilder::SCash in{};
     in.header = {"F8", "0000012345", "RIVARUVERO"};
+    in.cardField = " ";  // the cash flow passes single spaces for the card, chip and original-trade texts
+    in.encData = " ";
+    in.orgTradeDate = " ";
+    in.orgTradeNo = " ";
     in.amount = "1000";
     in.serviceCharge = "0";
     in.tax = "0";
