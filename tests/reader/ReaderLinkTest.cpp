@@ -163,6 +163,29 @@ TEST_F(ReaderLinkTest, MalformedAndOverlongFramesAreReportedWithoutOverrun)
     EXPECT_EQ(m_link.ReceiveFrame(500), CReaderLink::kOk);
 }
 
+TEST_F(ReaderLinkTest, RandomLineNoiseEndsInResultCodes)
+{
+    OpenWith();
+    std::uint32_t seed = 12345;
+    Bytes noise(20000);
+    for (std::uint8_t& b : noise) {
+        seed = seed * 1103515245u + 12345u;
+        b = static_cast<std::uint8_t>(seed >> 16);
+        if (b % 7 == 0)
+            b = CReaderFrame::Stx; // many frame starts
+    }
+    std::thread writer([&] { m_peer->Write(noise); }); // the pty holds only a few kilobytes
+    // Non-fatal checks only: the loop must go on reading until the writer is done.
+    int receives = 0;
+    for (int result = CReaderLink::kOk; result != CReaderLink::kSilence && receives < 20000; ++receives) {
+        result = m_link.ReceiveReply(200);
+        EXPECT_TRUE(result == CReaderLink::kOk || result == CReaderLink::kBad || result == CReaderLink::kSilence);
+        EXPECT_LE(m_link.DataLength() + 6, CReaderLink::kBufferSize);
+    }
+    EXPECT_LT(receives, 20000);
+    writer.join();
+}
+
 TEST_F(ReaderLinkTest, HangUpEndsTheWaitWithoutSpinning)
 {
     OpenWith();
