@@ -90,9 +90,10 @@ public:
     int SendCode(std::uint8_t code);
 
     // Reads one frame into `buffer` (capacity bytes, never more). `waitMs` bounds each
-    // silence, not the whole frame. 0 well-formed, 7 silence/hang-up, 8 malformed, 2 closed.
+    // silence, not the whole frame. 0 well-formed, 7 silence, hang-up or closed port, 8 malformed.
     int ReceiveFrame(std::uint8_t* buffer, std::size_t capacity, int waitMs);
-    // As ReceiveFrame, passing over status frames.
+    // As ReceiveFrame, passing over status frames; a reader that sends nothing but status
+    // frames for longer than `waitMs` ends it with 7.
     int ReceiveReply(std::uint8_t* buffer, std::size_t capacity, int waitMs);
     // The same into the link's own frame buffer.
     int ReceiveFrame(int waitMs) { return ReceiveFrame(m_buffer, kBufferSize, waitMs); }
@@ -124,14 +125,15 @@ public:
     // A: acknowledged command (3 attempts). ACK 0, ESC 4, other code 8 at once, NAK or
     // malformed retried, silence 7 at once, attempts used up 8; 2 when the port is closed.
     int ExchangeAcknowledged(FBuild build, int waitMs, int pauseMs);
-    // B: accepted by silence within 100 ms; ESC 4; anything else retried, then 8.
+    // B: accepted by silence within 100 ms; ESC 4; anything else (or a failed send)
+    // retried, then 8; 2 when the port is closed (a closed port's silence is no consent).
     int ExchangeAcceptedBySilence(FBuild build, int attempts = kAcceptAttempts);
     // C: one poll for `expectedCode` within 100 ms, NAK after each malformed frame (3
     // receptions). 0 with the frame in the buffer, 7 nothing yet, 5 EOT, 8 otherwise.
     int ReceiveExpectedWithNak(std::uint8_t expectedCode);
     // D: one receive of `expectedCode` within `waitMs`. 0, 5 EOT, 8 otherwise; 2 closed.
     int ReceiveExpected(std::uint8_t expectedCode, int waitMs);
-    // E: discard, build, send; always 0.
+    // E: discard, build, send: 0 sent, 8 the send failed, 2 the port is closed.
     int SendOnly(FBuild build);
 
     // A pause between sending and receiving; a plain sleep, the port is idle meanwhile.
