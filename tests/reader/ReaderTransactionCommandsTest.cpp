@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <random>
+#include <set>
 #include <string>
 
 namespace {
@@ -461,6 +463,39 @@ TEST_F(ReaderTransactionTest, PollReportsPenPointsCardDataAndProgress)
     EXPECT_EQ(m_commands.PollReaderEvent(event), CReaderLink::kSilence);
     m_link.Close();
     EXPECT_EQ(m_commands.PollReaderEvent(event), CReaderLink::kNotOpen);
+}
+
+// Random well-formed answers of every length to every receive: each ends in one of its
+// result codes, and (under the sanitizers) nothing is read beyond the received frame.
+TEST_F(ReaderTransactionTest, RandomAnswersEndInResultCodes)
+{
+    m_link.SetWaitCap(50);
+    std::mt19937 random(4242);
+    const std::uint8_t codes[] = {0x11, 0x13, 0x31, 0x33, 0xB3, 0xB4, 0xD3, 0x34, 0x16, 0x1B, 0x04, 0x15, 0x99};
+    const std::set<int> allowed = {-1, 0, 4, 5, 6, 7, 8};
+    for (int i = 0; i < 72; ++i) {
+        const std::uint8_t code = codes[random() % std::size(codes)];
+        Bytes data(random() % 700);
+        for (auto& b : data)
+            b = static_cast<std::uint8_t>(random() % 3 == 0 ? '0' + random() % 10 : random());
+        if (code == 0x11 && data.size() > 452 && random() % 2 == 0) {
+            data[450] = 0x00;  // a plausible IC length, sometimes past the end
+            data[451] = static_cast<std::uint8_t>(random() % 40);
+        }
+        m_peer->Write(CPtyPeer::Frame(code, data));
+        int result = 0;
+        switch (i % 6) {
+        case 0: { Commands::SCardData out; result = m_commands.ReceiveCardData("01", '0', out); break; }
+        case 1: { Commands::SCardData out; result = m_commands.ReceiveCardData("03", '0', out); break; }
+        case 2: { Commands::SEntryAnswer out; result = m_commands.ReceivePinEntry(out);
+                  if (result == 0) { EXPECT_LE(out.count, Commands::kEntryCapacity); } break; }
+        case 3: { Commands::SCardPinAnswer out; result = m_commands.ReceiveCardPinEntry(out); break; }
+        case 4: { Commands::SAccountAnswer out; result = m_commands.ReceiveAccountSelection(out); break; }
+        default: { Commands::SReaderEvent out; result = m_commands.PollReaderEvent(out); break; }
+        }
+        EXPECT_TRUE(allowed.count(result)) << "code " << int(code) << " length " << data.size() << " result " << result;
+        m_link.DiscardInput();
+    }
 }
 
 }  // namespace
