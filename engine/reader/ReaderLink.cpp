@@ -123,7 +123,7 @@ int CReaderLink::ReceiveReply(std::uint8_t* buffer, std::size_t capacity, int wa
 
 void CReaderLink::DiscardInput()
 {
-    m_port.WaitEvent(kQuietMs);
+    m_port.WaitEvent(m_quietMs);
     std::size_t got = 0;
     do {
         if (m_port.Read(m_buffer, kBufferSize, &got) != 0)
@@ -178,7 +178,7 @@ int CReaderLink::ExchangeAcceptedBySilence(FBuild build, int attempts)
         DiscardInput();
         const int sent = SendFrame(m_buffer, build(m_buffer));
         if (sent == 0) {
-            const int result = ReceiveReply(kQuietMs);
+            const int result = ReceiveReply(m_quietMs);
             if (result == kSilence)
                 return kOk;
             if (result == kOk && Code() == CReaderFrame::Esc)
@@ -194,7 +194,7 @@ int CReaderLink::ReceiveExpectedWithNak(std::uint8_t expectedCode)
     if (!IsOpen())
         return kNotOpen;
     for (m_retryCounter = kNakAttempts - 1;; --m_retryCounter) {
-        const int result = ReceiveReply(kQuietMs);
+        const int result = ReceiveReply(m_quietMs);
         if (result == kSilence)
             return kSilence;
         if (result == kOk) {

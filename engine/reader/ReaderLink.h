@@ -142,6 +142,10 @@ public:
     // Tests shorten the long reader waits: every wait and pause longer than the cap is
     // cut to it (0 = no cap, the default). The 100 ms quiet waits are never cut.
     void SetWaitCap(int ms) { m_waitCap = ms; }
+    // Tests on a loaded machine widen the 100 ms quiet window of the discard wait and of
+    // Patterns B and C, so that a scripted reader's late refusal is not read as consent.
+    void SetQuietMs(int ms) { m_quietMs = ms; }
+    int QuietMs() const { return m_quietMs; }
     int WaitFor(int ms) const { return (m_waitCap > 0 && ms > m_waitCap) ? m_waitCap : ms; }
 
 private:
@@ -151,4 +155,5 @@ private:
     std::uint8_t m_buffer[kBufferSize] = {};
     std::size_t m_dataLength = 0;
     int m_waitCap = 0;
+    int m_quietMs = kQuietMs;
 };

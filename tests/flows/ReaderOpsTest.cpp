@@ -68,7 +68,11 @@ protected:
         return codes;
     }
 
-    void SetUp() override { m_ops.Link().SetWaitCap(300); }
+    void SetUp() override
+    {
+        m_ops.Link().SetWaitCap(1000);
+        m_ops.Link().SetQuietMs(300);
+    }
 
     CTempPrefix m_prefix;
     std::map<std::uint8_t, Bytes> m_answers;

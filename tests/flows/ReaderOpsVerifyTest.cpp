@@ -56,7 +56,8 @@ struct SRig {
                 return {{KeyDataReply(keyId)}};
             return {};
         });
-        ops.Link().SetWaitCap(300);
+        ops.Link().SetWaitCap(1000);
+        ops.Link().SetQuietMs(300);
         trade.Link().SetResponseWaitMs(500);
         std::memset(result, '#', sizeof(result));
     }

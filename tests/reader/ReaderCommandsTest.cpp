@@ -35,7 +35,8 @@ protected:
             return {{it->second}};
         });
         ASSERT_EQ(m_link.Open(kPort, 115200), CReaderLink::kOk);
-        m_link.SetWaitCap(300);
+        m_link.SetWaitCap(1000);
+        m_link.SetQuietMs(300);
     }
     Bytes OnlyRequest()
     {

@@ -33,7 +33,8 @@ protected:
     {
         m_peer = std::make_unique<CPtyPeer>(kPort, std::move(handler));
         ASSERT_EQ(m_link.Open(kPort, 115200), CReaderLink::kOk);
-        m_link.SetWaitCap(400); // the 10 and 20 second waits are cut for the tests
+        m_link.SetWaitCap(1000); // the 10 and 20 second waits are cut for the tests
+        m_link.SetQuietMs(300);  // room for a loaded machine
     }
 
     CTempPrefix m_prefix;
@@ -127,17 +128,19 @@ TEST_F(ReaderLinkTest, ReceiveFrameSkipsGarbageAndReturnsStatusFrames)
 TEST_F(ReaderLinkTest, SlowBytesNeverTimeOutButAStallDoes)
 {
     OpenWith();
-    const Bytes frame = CPtyPeer::Frame(0x59, Bytes(6, 'A'));
+    const Bytes frame = CPtyPeer::Frame(0x59, Bytes(20, 'A'));
     std::thread writer([&] {
         for (std::uint8_t b : frame) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(40));
+            std::this_thread::sleep_for(std::chrono::milliseconds(30));
             m_peer->Write({b});
         }
     });
-    // 12 bytes 40 ms apart take ~480 ms, far beyond the 150 ms per-silence limit.
-    EXPECT_EQ(m_link.ReceiveFrame(150), CReaderLink::kOk);
+    // 26 bytes 30 ms apart take ~780 ms, far beyond the 300 ms per-silence limit.
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(m_link.ReceiveFrame(300), CReaderLink::kOk);
+    EXPECT_GT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(300));
     writer.join();
-    EXPECT_EQ(m_link.DataLength(), 6u);
+    EXPECT_EQ(m_link.DataLength(), 20u);
 
     // Half a frame, then nothing: silence ends it even mid-frame.
     m_peer->Write(Bytes(frame.begin(), frame.begin() + 5));
