@@ -433,7 +433,7 @@ int CReaderTransactionCommands::ReceiveCardData(std::string_view type, char entr
 
     if (entryMode == '1' || entryMode == '3') {
         // The pad may already hold the card data it read while the customer signed.
-        if (m_link.ReceiveReply(CReaderLink::kQuietMs) == CReaderLink::kOk && m_link.Code() == IcCard::Code
+        if (m_link.ReceiveReply(m_link.QuietMs()) == CReaderLink::kOk && m_link.Code() == IcCard::Code
             && CopyIcCard(CResponseData(m_link.Data(), m_link.DataLength()), false, out)) {
             WipeFrameBuffer();
             return CReaderLink::kOk;
@@ -727,7 +727,7 @@ int CReaderTransactionCommands::PollReaderEvent(SReaderEvent& out)
 {
     if (!m_link.IsOpen())
         return CReaderLink::kNotOpen;
-    const int result = m_link.ReceiveFrame(CReaderLink::kQuietMs);
+    const int result = m_link.ReceiveFrame(m_link.QuietMs());
     if (result != CReaderLink::kOk)
         return result;
     const std::uint8_t* frame = m_link.Buffer();

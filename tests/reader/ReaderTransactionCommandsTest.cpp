@@ -69,6 +69,7 @@ protected:
         m_peer = std::make_unique<CPtyPeer>(kPort);
         ASSERT_EQ(m_link.Open(kPort, 115200), CReaderLink::kOk);
         m_link.SetWaitCap(400);  // the one- and twenty-second waits are cut for the tests
+        m_link.SetQuietMs(250);  // room for a loaded machine before silence counts as consent
         m_commands.SetClock([] {
             std::tm t{};
             t.tm_year = 2026 - 1900;
@@ -470,6 +471,7 @@ TEST_F(ReaderTransactionTest, PollReportsPenPointsCardDataAndProgress)
 TEST_F(ReaderTransactionTest, RandomAnswersEndInResultCodes)
 {
     m_link.SetWaitCap(50);
+    m_link.SetQuietMs(CReaderLink::kQuietMs);  // every answer is on the line before the call
     std::mt19937 random(4242);
     const std::uint8_t codes[] = {0x11, 0x13, 0x31, 0x33, 0xB3, 0xB4, 0xD3, 0x34, 0x16, 0x1B, 0x04, 0x15, 0x99};
     const std::set<int> allowed = {-1, 0, 4, 5, 6, 7, 8};

@@ -132,6 +132,7 @@ protected:
         ASSERT_TRUE(m_sim->Ready()) << m_sim->Output();
         ASSERT_EQ(m_link.Open(kPort, 115200), CReaderLink::kOk);
         m_link.SetWaitCap(1500);
+        m_link.SetQuietMs(250);  // room for a loaded machine; the simulator answers later than that
     }
 
     void TearDown() override
@@ -358,7 +359,7 @@ TEST_F(ReadersimTest, ReadAndSignSendsStrokesThenTheCardDataAgainOnRequest)
 
 TEST_F(ReadersimTest, PinNumberAndCardPinEntries)
 {
-    Start(R"({"customerNumbers": [{"text": "01099998888", "delayMs": 200}],
+    Start(R"({"customerNumbers": [{"text": "01099998888", "delayMs": 700}],
               "cardPins": [{"pinBlockHex": "00112233445566778899AABBCCDDEEFF"}]})");
     ASSERT_EQ(m_tx.StartPinEntry(1, kLines), 0);
     Commands::SEntryAnswer number;
