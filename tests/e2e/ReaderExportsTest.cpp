@@ -85,7 +85,7 @@ public:
     // least `atLeast` are recorded, as the simulator writes its record after answering.
     std::vector<int> Codes(std::size_t atLeast = 0) const
     {
-        for (int i = 0; i < 200 && ParseCodes().size() < atLeast; ++i)
+        for (int i = 0; i < 500 && ParseCodes().size() < atLeast; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         return ParseCodes();
     }

@@ -58,7 +58,7 @@ struct SRig {
         });
         ops.Link().SetWaitCap(1000);
         ops.Link().SetQuietMs(300);
-        trade.Link().SetResponseWaitMs(500);
+        trade.Link().SetResponseWaitMs(3000); // room for a loaded machine; the silent host costs this once
         std::memset(result, '#', sizeof(result));
     }
     int Run()

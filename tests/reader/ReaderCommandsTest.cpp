@@ -40,7 +40,7 @@ protected:
     }
     Bytes OnlyRequest()
     {
-        m_peer->WaitForFrames(1, 1000);
+        m_peer->WaitForFrames(1);
         auto frames = m_peer->Received();
         EXPECT_EQ(frames.size(), 1u);
         return frames.empty() ? Bytes{} : Payload(frames[0]);
@@ -62,7 +62,7 @@ TEST_F(ReaderCommandsTest, ResetAcceptAndEject)
     EXPECT_EQ(m_commands.AcceptCard(), CReaderLink::kOk);
     // Eject answered by a foreign code: 8 without a retry.
     EXPECT_EQ(m_commands.EjectCard(), CReaderLink::kBad);
-    m_peer->WaitForFrames(3, 500);
+    m_peer->WaitForFrames(3);
     const auto frames = m_peer->Received();
     ASSERT_EQ(frames.size(), 3u);
     EXPECT_EQ(frames[1], CPtyPeer::Frame(0x22));
@@ -114,7 +114,7 @@ TEST_F(ReaderCommandsTest, ReaderInfoCarriesTheLocalTimeAndSplitsTheReply)
 
     // A literal time goes out unchanged.
     m_commands.RequestReaderInfo("20261212093005");
-    m_peer->WaitForFrames(2, 1000);
+    m_peer->WaitForFrames(2);
     EXPECT_EQ(Payload(m_peer->Received().at(1)), CPtyPeer::Text("\x58" "20261212093005"));
 }
 
@@ -138,7 +138,7 @@ TEST_F(ReaderCommandsTest, KeyRenewalDataAndAnswer)
     for (int i = 0; i < 48; ++i)
         hex += i % 2 ? "a5" : "0F";
     ASSERT_EQ(m_commands.SendKeyRenewalAnswer("20261212093005", hex), CReaderLink::kOk);
-    m_peer->WaitForFrames(2, 1000);
+    m_peer->WaitForFrames(2);
     const Bytes request = Payload(m_peer->Received().at(1));
     ASSERT_EQ(request.size(), 63u);
     EXPECT_EQ(request[0], 0x40);
@@ -149,7 +149,7 @@ TEST_F(ReaderCommandsTest, KeyRenewalDataAndAnswer)
 
     // A short identification and a short key are space-filled.
     m_commands.SendKeyRenewalAnswer("2026", "FF");
-    m_peer->WaitForFrames(3, 1000);
+    m_peer->WaitForFrames(3);
     const Bytes shortRequest = Payload(m_peer->Received().at(2));
     EXPECT_EQ(std::string(shortRequest.begin() + 1, shortRequest.begin() + 15), "2026          ");
     EXPECT_EQ(shortRequest[15], 0xFF);
@@ -186,7 +186,7 @@ TEST_F(ReaderCommandsTest, UpdateAuthorisationLayouts)
     EXPECT_EQ(std::string(answer.version, 10), version);
     EXPECT_EQ(answer.block[127], 0x22);
 
-    m_peer->WaitForFrames(2, 1000);
+    m_peer->WaitForFrames(2);
     const auto frames = m_peer->Received();
     EXPECT_EQ(Payload(frames.at(0)), CPtyPeer::Text("\x52" "0102"));
     const Bytes sent = Payload(frames.at(1));
@@ -228,7 +228,7 @@ TEST_F(ReaderCommandsTest, ApprovalAnswerDecodesAtMost298Bytes)
 
     // Short issuer data: zero bytes after its end; an odd digit is dropped.
     m_commands.SendApprovalAnswer("20261212093005", "12345", "01");
-    m_peer->WaitForFrames(2, 1000);
+    m_peer->WaitForFrames(2);
     const Bytes shortSent = Payload(m_peer->Received().at(1));
     EXPECT_EQ(shortSent[15], 0x12);
     EXPECT_EQ(shortSent[16], 0x34);

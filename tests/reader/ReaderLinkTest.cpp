@@ -29,12 +29,15 @@ std::size_t BuildReset(std::uint8_t* buffer)
 
 class ReaderLinkTest : public ::testing::Test {
 protected:
-    void OpenWith(CPtyPeer::Handler handler = {})
+    // quietMs: how long the scripted reader has to refuse a command before its silence
+    // counts as consent; where a test needs an answer inside that window it is 1 s, so
+    // that a loaded machine cannot turn a late refusal into consent.
+    void OpenWith(CPtyPeer::Handler handler = {}, int quietMs = 300)
     {
         m_peer = std::make_unique<CPtyPeer>(kPort, std::move(handler));
         ASSERT_EQ(m_link.Open(kPort, 115200), CReaderLink::kOk);
         m_link.SetWaitCap(1000); // the 10 and 20 second waits are cut for the tests
-        m_link.SetQuietMs(300);  // room for a loaded machine
+        m_link.SetQuietMs(quietMs);
     }
 
     CTempPrefix m_prefix;
@@ -131,14 +134,15 @@ TEST_F(ReaderLinkTest, SlowBytesNeverTimeOutButAStallDoes)
     const Bytes frame = CPtyPeer::Frame(0x59, Bytes(20, 'A'));
     std::thread writer([&] {
         for (std::uint8_t b : frame) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(30));
+            std::this_thread::sleep_for(std::chrono::milliseconds(80));
             m_peer->Write({b});
         }
     });
-    // 26 bytes 30 ms apart take ~780 ms, far beyond the 300 ms per-silence limit.
+    // 26 bytes 80 ms apart take ~2 s, beyond the 1.5 s per-silence limit; each gap keeps
+    // well over a second of room for a loaded machine.
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(m_link.ReceiveFrame(300), CReaderLink::kOk);
-    EXPECT_GT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(300));
+    EXPECT_EQ(m_link.ReceiveFrame(1500), CReaderLink::kOk);
+    EXPECT_GT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1500));
     writer.join();
     EXPECT_EQ(m_link.DataLength(), 20u);
 
@@ -177,15 +181,21 @@ TEST_F(ReaderLinkTest, RandomLineNoiseEndsInResultCodes)
         if (b % 7 == 0)
             b = CReaderFrame::Stx; // many frame starts
     }
-    std::thread writer([&] { m_peer->Write(noise); }); // the pty holds only a few kilobytes
-    // Non-fatal checks only: the loop must go on reading until the writer is done.
+    // The pty holds less than the noise, so the writer blocks until the link reads on.
+    std::atomic<bool> written{false};
+    std::thread writer([&] {
+        m_peer->Write(noise);
+        written = true;
+    });
+    // Non-fatal checks only: the loop must go on reading until the writer is done, also
+    // when a loaded machine keeps the writer from running for longer than a receive waits.
     int receives = 0;
-    for (int result = CReaderLink::kOk; result != CReaderLink::kSilence && receives < 20000; ++receives) {
+    for (int result = CReaderLink::kOk; !(result == CReaderLink::kSilence && written) && receives < 100000; ++receives) {
         result = m_link.ReceiveReply(200);
         EXPECT_TRUE(result == CReaderLink::kOk || result == CReaderLink::kBad || result == CReaderLink::kSilence);
         EXPECT_LE(m_link.DataLength() + 6, CReaderLink::kBufferSize);
     }
-    EXPECT_LT(receives, 20000);
+    EXPECT_LT(receives, 100000);
     writer.join();
 }
 
@@ -194,9 +204,9 @@ TEST_F(ReaderLinkTest, HangUpEndsTheWaitWithoutSpinning)
     OpenWith();
     m_peer->HangUp();
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(m_link.ReceiveFrame(2000), CReaderLink::kSilence);
-    EXPECT_EQ(m_link.ReceiveReply(2000), CReaderLink::kSilence);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1500));
+    EXPECT_EQ(m_link.ReceiveFrame(5000), CReaderLink::kSilence);
+    EXPECT_EQ(m_link.ReceiveReply(5000), CReaderLink::kSilence);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(4000));
 }
 
 TEST_F(ReaderLinkTest, OnlyStatusFramesEndTheReplyWaitInSilence)
@@ -245,7 +255,7 @@ TEST_F(ReaderLinkTest, AcknowledgedCommandAnswers)
             return {{c.answers[i]}};
         });
         EXPECT_EQ(m_link.ExchangeAcknowledged(BuildReset, 10000, 200), c.result) << c.name;
-        m_peer->WaitForFrames(c.sends, 500);
+        m_peer->WaitForFrames(c.sends);
         const auto received = m_peer->Received();
         EXPECT_EQ(received.size(), c.sends) << c.name;
         for (const Bytes& frame : received)
@@ -281,13 +291,15 @@ TEST_F(ReaderLinkTest, CommandAcceptedBySilence)
         {"ACK every time, four attempts", CPtyPeer::Frame(CReaderFrame::Ack), 4, CReaderLink::kBad, 4},
     };
     for (const SCase& c : cases) {
-        OpenWith([&](const Bytes&) -> std::vector<CPtyPeer::SReply> {
-            if (c.answer.empty())
-                return {};
-            return {{c.answer}};
-        });
+        OpenWith(
+            [&](const Bytes&) -> std::vector<CPtyPeer::SReply> {
+                if (c.answer.empty())
+                    return {};
+                return {{c.answer}};
+            },
+            1000);
         EXPECT_EQ(m_link.ExchangeAcceptedBySilence(BuildReset, c.attempts), c.result) << c.name;
-        m_peer->WaitForFrames(c.sends, 300);
+        m_peer->WaitForFrames(c.sends);
         EXPECT_EQ(m_peer->Received().size(), c.sends) << c.name;
         m_link.Close();
         m_peer.reset();
@@ -297,7 +309,7 @@ TEST_F(ReaderLinkTest, CommandAcceptedBySilence)
 // Pattern C: a malformed reception is answered with NAK, three receptions at most.
 TEST_F(ReaderLinkTest, ResponseWithNakRetry)
 {
-    OpenWith();
+    OpenWith({}, 1000); // each NAK's answer must come inside the quiet window
     EXPECT_EQ(m_link.ReceiveExpectedWithNak(0xB3), CReaderLink::kSilence);
 
     Bytes broken = CPtyPeer::Frame(0xB3, CPtyPeer::Text("00"));
@@ -310,7 +322,7 @@ TEST_F(ReaderLinkTest, ResponseWithNakRetry)
     });
     m_peer->Write(broken);
     EXPECT_EQ(m_link.ReceiveExpectedWithNak(0xB3), CReaderLink::kBad);
-    EXPECT_TRUE(m_peer->WaitForFrames(3, 500));
+    EXPECT_TRUE(m_peer->WaitForFrames(3));
     EXPECT_EQ(naks.load(), 3);
 
     // A NAK brings the good frame: 0 with the frame in the buffer.

@@ -47,10 +47,12 @@ TEST(SerialDevice, PseudoTerminalCarriesBytesAndReportsHangUp)
     ASSERT_TRUE(peer.WaitForFrames(1, 1000));
     EXPECT_EQ(peer.Received()[0], frame);
     peer.Write({0x02, 0x0D, 0x0A, 0x11, 0x13});
-    EXPECT_EQ(port.WaitEvent(1000), CSerialDevice::EEvent::Character);
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    ASSERT_EQ(port.Read(data, sizeof(data), &got), 0);
-    EXPECT_EQ(CPtyPeer::Bytes(data, data + got), (CPtyPeer::Bytes{0x02, 0x0D, 0x0A, 0x11, 0x13}));
+    CPtyPeer::Bytes read;
+    while (read.size() < 5 && port.WaitEvent(2000) == CSerialDevice::EEvent::Character) {
+        ASSERT_EQ(port.Read(data, sizeof(data), &got), 0);
+        read.insert(read.end(), data, data + got);
+    }
+    EXPECT_EQ(read, (CPtyPeer::Bytes{0x02, 0x0D, 0x0A, 0x11, 0x13}));
 
     // The far end hangs up: an event, but not a received character.
     peer.HangUp();
