@@ -7,7 +7,9 @@
 
 #include <cstring>
 #include <map>
-#include <regex>
+#include <algorithm>
+#include <cctype>
+#include <ctime>
 
 namespace {
 
@@ -15,6 +17,18 @@ using Bytes = CPtyPeer::Bytes;
 constexpr int kPort = 4;
 
 std::string Repeat(char c, std::size_t n) { return std::string(n, c); }
+
+// The local time written independently of the code under test.
+std::string LocalStamp()
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm t{};
+    ::localtime_r(&now, &t);
+    char text[32];
+    std::snprintf(text, sizeof(text), "%04d%02d%02d%02d%02d%02d", t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_hour,
+                  t.tm_min, t.tm_sec);
+    return text;
+}
 
 // The request's code and data (frame offsets 3 .. end - 2).
 Bytes Payload(const Bytes& frame)
@@ -97,7 +111,9 @@ TEST_F(ReaderCommandsTest, ReaderInfoCarriesTheLocalTimeAndSplitsTheReply)
 {
     const std::string reply = Repeat('I', 32) + "V001V002AB" + "12345" + "XY";
     Answer({{0x58, CPtyPeer::Frame(0x59, CPtyPeer::Text(reply))}});
+    const std::string before = LocalStamp();
     ASSERT_EQ(m_commands.RequestReaderInfo(), CReaderLink::kOk);
+    const std::string after = LocalStamp();
     CReaderCommands::SReaderInfo info{};
     ASSERT_EQ(m_commands.ReceiveReaderInfo(info), CReaderLink::kOk);
     EXPECT_EQ(std::string(info.identification, 32), Repeat('I', 32));
@@ -109,8 +125,11 @@ TEST_F(ReaderCommandsTest, ReaderInfoCarriesTheLocalTimeAndSplitsTheReply)
     ASSERT_EQ(request.size(), 15u);
     EXPECT_EQ(request[0], 0x58);
     const std::string stamp(request.begin() + 1, request.end());
-    EXPECT_TRUE(std::regex_match(stamp, std::regex("20[0-9]{2}(0[1-9]|1[0-2])(0[1-9]|[12][0-9]|3[01])([01][0-9]|2[0-3])[0-5][0-9][0-5][0-9]")))
+    // Fourteen zero-padded digits of the local time at the request (24-hour clock).
+    EXPECT_TRUE(std::all_of(stamp.begin(), stamp.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); }))
         << stamp;
+    EXPECT_LE(before, stamp);
+    EXPECT_LE(stamp, after);
 
     // A literal time goes out unchanged.
     m_commands.RequestReaderInfo("20261212093005");
