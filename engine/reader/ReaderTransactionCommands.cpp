@@ -173,8 +173,8 @@ constexpr int kSignatureAttempts = 3;
 constexpr int kStartAttempts = 3;
 // A reader that only ever says "in progress" must not hold the waiting thread for good:
 // after this long without a final frame the wait returns as silence and the caller
-// polls again (and can stop).
-constexpr auto kProgressBound = std::chrono::seconds(30);
+// polls again (and can stop). A long wait like the others: tests may cut it.
+constexpr int kProgressBoundMs = 30000;
 
 // Writes `value` into `field` of `base`, cut to the width or filled as the field says.
 void Put(std::uint8_t* base, const SField& field, std::string_view value)
@@ -188,6 +188,12 @@ void Put(std::uint8_t* base, const SField& field, std::string_view value)
         std::memcpy(at, value.data(), n);
 }
 
+// A caller's text up to its first zero byte (its fixed-width fields may end early).
+std::string_view UpToZero(std::string_view text)
+{
+    return text.substr(0, text.find('\0'));
+}
+
 std::string_view View(std::span<const std::uint8_t> bytes)
 {
     return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
@@ -196,7 +202,7 @@ std::string_view View(std::span<const std::uint8_t> bytes)
 // Read-only view of a response's data, bounded by what the frame carried.
 class CResponseData {
 public:
-    CResponseData(const std::uint8_t* data, std::size_t length) : m_data(data), m_length(length) {}
+    explicit CResponseData(std::span<const std::uint8_t> data) : m_data(data.data()), m_length(data.size()) {}
 
     std::size_t Length() const { return m_length; }
     bool Reaches(std::size_t end) const { return end <= m_length; }
@@ -237,11 +243,11 @@ int TwoDigits(std::string_view text)
 
 bool IsIcType(std::string_view type)
 {
-    const int value = TwoDigits(type);
+    const int value = TwoDigits(UpToZero(type));
     return value == 1 || value == 2 || (value >= 4 && value <= 10);
 }
 
-bool IsCashType(std::string_view type) { return type == "03"; }
+bool IsCashType(std::string_view type) { return UpToZero(type) == "03"; }
 
 void CopyText(const CResponseData& d, const SField& f, char* out, std::size_t base = 0)
 {
@@ -339,6 +345,106 @@ void PutSeparators(std::uint8_t* base, const SField (&separators)[N])
 
 }  // namespace
 
+// ---- responses ----
+
+bool CReaderTransactionCommands::ParseIcCardAnswer(std::span<const std::uint8_t> data, bool promptAnswered, SCardData& out)
+{
+    return CopyIcCard(CResponseData(data), promptAnswered, out);
+}
+
+bool CReaderTransactionCommands::ParseCardAnswer(std::string_view type, std::uint8_t code,
+                                                 std::span<const std::uint8_t> data, bool promptAnswered, SCardData& out)
+{
+    const CResponseData d(data);
+    if (IsIcType(type) && code == IcCard::Code)
+        return CopyIcCard(d, promptAnswered, out);
+    if (IsIcType(type) && code == Fallback::Code)
+        return CopyFallback(d, out);
+    if (IsCashType(type) && code == CashCard::Code)
+        return CopyCashCard(d, out);
+    if (IsCashType(type) && code == AccountList::Code)
+        return CopyAccountList(d, out);
+    return true;  // not card data for this type: nothing to copy
+}
+
+int CReaderTransactionCommands::ParseEntryAnswer(std::span<const std::uint8_t> data, SEntryAnswer& out)
+{
+    const CResponseData d(data);
+    const int count = TwoDigits(d.Text(EntryAnswer::Count));
+    if (count < 0 || !d.Reaches(EntryAnswer::Bytes + static_cast<std::size_t>(count)))
+        return CReaderLink::kBad;
+    // The answer area holds 40 bytes: a longer answer keeps its first 40.
+    out.Wipe();
+    out.count = std::min(static_cast<std::size_t>(count), kEntryCapacity);
+    out.truncated = static_cast<std::size_t>(count) > kEntryCapacity;
+    d.CopyBytes(EntryAnswer::Bytes, out.count, out.bytes);
+    out.bytes[out.count] = 0;
+    return CReaderLink::kOk;
+}
+
+int CReaderTransactionCommands::ParseCardPinAnswer(std::span<const std::uint8_t> data, SCardPinAnswer& out)
+{
+    using namespace CardPinAnswer;
+    const CResponseData d(data);
+    const int count = TwoDigits(d.Text(Count));
+    if (count < 0 || !d.Has(Block))
+        return CReaderLink::kBad;
+    out.count = count;
+    d.Copy(Extra, out.extra);
+    d.Copy(Block, out.pinBlock);
+    return CReaderLink::kOk;
+}
+
+void CReaderTransactionCommands::ParseAccountAnswer(std::uint16_t frameLength, std::span<const std::uint8_t> data,
+                                                    SAccountAnswer& out)
+{
+    out.frameLength = frameLength;
+    CResponseData(data).Copy(AccountAnswer::Account, out.account);
+}
+
+bool CReaderTransactionCommands::ParseSignatureAnswer(std::span<const std::uint8_t> data, SSignatureData& out)
+{
+    const CResponseData d(data);
+    const std::size_t n = d.Number16(Signature::Length);
+    if (!d.Has(Signature::Length) || !d.Reaches(Signature::Data + n))
+        return false;
+    out.Wipe();
+    d.Copy(Signature::Header, out.header);
+    out.length = std::min(n, kSignatureCapacity);
+    out.truncated = n > kSignatureCapacity;
+    d.CopyBytes(Signature::Data, out.length, out.data);
+    // The trailer is there when the frame goes on after the separator. Judged by the
+    // frame's length, not by the value of the byte that follows: a trailer may begin with
+    // the byte 0x03 that also ends a frame.
+    const std::size_t tail = Signature::Data + n;
+    out.hasTrailer = d.Reaches(tail + Signature::TailTrailer.offset + 1);
+    if (out.hasTrailer)
+        d.Copy(Signature::TailTrailer, out.trailer, tail);
+    return true;
+}
+
+int CReaderTransactionCommands::ParseReaderEvent(std::span<const std::uint8_t> frame, SReaderEvent& out)
+{
+    out = SReaderEvent{};
+    if (frame.size() <= CReaderFrame::CodeOffset)
+        return CReaderLink::kBad;
+    const bool status = CReaderFrame::IsStatusMarker(frame[1]);
+    const std::uint8_t code = frame[CReaderFrame::CodeOffset];
+    if (!status && code == IcCard::Code) {
+        // The reader's card data (with the signature taken on the pad) ends the
+        // signature; its length bytes are never a pen position.
+        out.kind = '1';
+        out.cardEvent = '1';
+        return CReaderLink::kOk;
+    }
+    if (!status && code == kProgressCode)
+        return -1;
+    out.kind = '1';
+    out.x = frame[2];
+    out.y = frame[3];
+    return CReaderLink::kOk;
+}
+
 // ---- output areas ----
 
 void CReaderTransactionCommands::SCardData::Wipe()
@@ -373,6 +479,11 @@ CReaderTransactionCommands::CReaderTransactionCommands(CReaderLink& link)
 {
 }
 
+std::span<const std::uint8_t> CReaderTransactionCommands::ReceivedData() const
+{
+    return {m_link.Data(), m_link.DataLength()};
+}
+
 void CReaderTransactionCommands::WipeFrameBuffer()
 {
     CSecureWipe::Wipe(m_link.Buffer(), CReaderLink::kBufferSize);
@@ -391,17 +502,17 @@ std::size_t CReaderTransactionCommands::BuildCardRead(std::uint8_t* b, std::stri
     std::strftime(stamp, sizeof(stamp), "%Y%m%d%H%M%S", &local);
 
     b[0] = Code;
-    Put(b, Type, type);
-    Put(b, Amount, amount);
+    Put(b, Type, UpToZero(type));
+    Put(b, Amount, UpToZero(amount));
     Put(b, DateTime, stamp);
     Put(b, EntryMode, std::string_view(&entryMode, 1));
     Put(b, Option, std::string_view(&option, 1));
     Put(b, Fixed00011, "00011");
     Put(b, FixedZero, "0");
-    Put(b, Kind, type == "06" ? "140" : "006");
+    Put(b, Kind, UpToZero(type) == "06" ? "140" : "006");
     Put(b, Fixed01, "01");
     Put(b, Key, kReaderKey);
-    Put(b, Text, text);
+    Put(b, Text, UpToZero(text));
     return Length;
 }
 
@@ -429,12 +540,11 @@ int CReaderTransactionCommands::ReceiveCardData(std::string_view type, char entr
     if (!m_link.IsOpen())
         return CReaderLink::kNotOpen;
     bool promptAnswered = false;
-    const bool ic = IsIcType(type), cash = IsCashType(type);
 
     if (entryMode == '1' || entryMode == '3') {
         // The pad may already hold the card data it read while the customer signed.
         if (m_link.ReceiveReply(m_link.QuietMs()) == CReaderLink::kOk && m_link.Code() == IcCard::Code
-            && CopyIcCard(CResponseData(m_link.Data(), m_link.DataLength()), false, out)) {
+            && ParseIcCardAnswer(ReceivedData(), false, out)) {
             WipeFrameBuffer();
             return CReaderLink::kOk;
         }
@@ -446,31 +556,19 @@ int CReaderTransactionCommands::ReceiveCardData(std::string_view type, char entr
     int failures = 0;
     for (;;) {
         const int result = m_link.ReceiveReply(m_link.WaitFor(kCardWaitMs));
-        m_link.SetLastResult(result);
+        m_link.SetLastResult(result);  // the receive's own result, as the link keeps it
         if (result == CReaderLink::kSilence) {
             WipeFrameBuffer();
             return result;
         }
-        bool usable = result == CReaderLink::kOk;
-        if (usable) {
-            const CResponseData data(m_link.Data(), m_link.DataLength());
-            const std::uint8_t code = m_link.Code();
-            // A final frame too short for its own layout is as bad as a broken one.
-            if (ic && code == IcCard::Code)
-                usable = CopyIcCard(data, promptAnswered, out);
-            else if (ic && code == Fallback::Code)
-                usable = CopyFallback(data, out);
-            else if (cash && code == CashCard::Code)
-                usable = CopyCashCard(data, out);
-            else if (cash && code == AccountList::Code)
-                usable = CopyAccountList(data, out);
-        }
+        // A final frame too short for its own layout is as bad as a broken one: its
+        // missing fields would otherwise be read from earlier frames or past the buffer.
+        const bool usable = result == CReaderLink::kOk
+            && ParseCardAnswer(type, m_link.Code(), ReceivedData(), promptAnswered, out);
         if (!usable) {
             WipeFrameBuffer();
-            if (++failures >= kCardAttempts) {
-                m_link.SetLastResult(CReaderLink::kBad);
+            if (++failures >= kCardAttempts)
                 return CReaderLink::kBad;
-            }
             continue;
         }
 
@@ -483,19 +581,16 @@ int CReaderTransactionCommands::ReceiveCardData(std::string_view type, char entr
                 promptAnswered = true;
                 m_link.Pause(kPromptPauseMs);
             }
-            if (std::chrono::steady_clock::now() - started >= kProgressBound)
+            if (std::chrono::steady_clock::now() - started >= std::chrono::milliseconds(m_link.WaitFor(kProgressBoundMs)))
                 return CReaderLink::kSilence;
             continue;
         }
-        if (code == CReaderFrame::Nak) {
-            m_link.SetLastResult(CReaderLink::kOpenFailed);
+        if (code == CReaderFrame::Nak)
             return CReaderLink::kOpenFailed;
-        }
         // The reader or the customer cancelled, or the reader gave up: that is no card
         // data, and a result of 0 would let a flow go on with empty card fields.
         if (code == CReaderFrame::Esc || code == CReaderFrame::Eot) {
             const int ended = code == CReaderFrame::Esc ? CReaderLink::kCancelled : CReaderLink::kEnded;
-            m_link.SetLastResult(ended);
             m_link.DiscardInput();
             WipeFrameBuffer();
             return ended;
@@ -551,23 +646,12 @@ int CReaderTransactionCommands::StartPinEntry(int kind, const PadLines& lines)
 
 int CReaderTransactionCommands::ReceivePinEntry(SEntryAnswer& out)
 {
-    const int result = m_link.ReceiveExpectedWithNak(EntryAnswer::Code);
+    int result = m_link.ReceiveExpectedWithNak(EntryAnswer::Code);
     if (result != CReaderLink::kOk)
         return result;
-    const CResponseData d(m_link.Data(), m_link.DataLength());
-    const int count = TwoDigits(d.Text(EntryAnswer::Count));
-    if (count < 0 || !d.Reaches(EntryAnswer::Bytes + static_cast<std::size_t>(count))) {
-        WipeFrameBuffer();
-        return CReaderLink::kBad;
-    }
-    // The answer area holds 40 bytes: a longer answer keeps its first 40.
-    out.Wipe();
-    out.count = std::min(static_cast<std::size_t>(count), kEntryCapacity);
-    out.truncated = static_cast<std::size_t>(count) > kEntryCapacity;
-    d.CopyBytes(EntryAnswer::Bytes, out.count, out.bytes);
-    out.bytes[out.count] = 0;
+    result = ParseEntryAnswer(ReceivedData(), out);
     WipeFrameBuffer();
-    return CReaderLink::kOk;
+    return result;
 }
 
 int CReaderTransactionCommands::StartCardPinEntry(std::string_view cardNumber, const PadLines& lines)
@@ -600,21 +684,12 @@ int CReaderTransactionCommands::StartCardPinEntry(std::string_view cardNumber, c
 
 int CReaderTransactionCommands::ReceiveCardPinEntry(SCardPinAnswer& out)
 {
-    using namespace CardPinAnswer;
-    const int result = m_link.ReceiveExpectedWithNak(Code);
+    int result = m_link.ReceiveExpectedWithNak(CardPinAnswer::Code);
     if (result != CReaderLink::kOk)
         return result;
-    const CResponseData d(m_link.Data(), m_link.DataLength());
-    const int count = TwoDigits(d.Text(Count));
-    if (count < 0 || !d.Has(Block)) {
-        WipeFrameBuffer();
-        return CReaderLink::kBad;
-    }
-    out.count = count;
-    d.Copy(Extra, out.extra);
-    d.Copy(Block, out.pinBlock);
+    result = ParseCardPinAnswer(ReceivedData(), out);
     WipeFrameBuffer();
-    return CReaderLink::kOk;
+    return result;
 }
 
 int CReaderTransactionCommands::StartAccountSelection(std::string_view title, std::span<const std::string_view> fields,
@@ -647,10 +722,8 @@ int CReaderTransactionCommands::ReceiveAccountSelection(SAccountAnswer& out)
     const int result = m_link.ReceiveExpectedWithNak(AccountAnswer::Code);
     if (result != CReaderLink::kOk)
         return result;
-    const CResponseData d(m_link.Data(), m_link.DataLength());
     const std::uint8_t* frame = m_link.Buffer();
-    out.frameLength = static_cast<std::uint16_t>(frame[1] << 8 | frame[2]);
-    d.Copy(AccountAnswer::Account, out.account);
+    ParseAccountAnswer(static_cast<std::uint16_t>(frame[1] << 8 | frame[2]), ReceivedData(), out);
     WipeFrameBuffer();
     return CReaderLink::kOk;
 }
@@ -697,23 +770,10 @@ int CReaderTransactionCommands::ReceiveSignature(SSignatureData& out)
             m_link.SendCode(CReaderFrame::Eot);
             return CReaderLink::kBad;
         }
-        const CResponseData d(m_link.Data(), m_link.DataLength());
-        const std::size_t n = d.Number16(Signature::Length);
-        if (!d.Has(Signature::Length) || !d.Reaches(Signature::Data + n)) {
+        if (!ParseSignatureAnswer(ReceivedData(), out)) {
             WipeFrameBuffer();
             continue;  // shorter than it says: as bad as a broken frame
         }
-        out.Wipe();
-        d.Copy(Signature::Header, out.header);
-        out.length = std::min(n, kSignatureCapacity);
-        out.truncated = n > kSignatureCapacity;
-        d.CopyBytes(Signature::Data, out.length, out.data);
-        // The trailer is there when the frame goes on after the separator (judged by the
-        // frame's length, not by the value of the byte that follows).
-        const std::size_t tail = Signature::Data + n;
-        out.hasTrailer = d.Reaches(tail + Signature::TailTrailer.offset + 1);
-        if (out.hasTrailer)
-            d.Copy(Signature::TailTrailer, out.trailer, tail);
         WipeFrameBuffer();
         m_link.SendCode(CReaderFrame::Eot);
         return CReaderLink::kOk;
@@ -730,20 +790,9 @@ int CReaderTransactionCommands::PollReaderEvent(SReaderEvent& out)
     const int result = m_link.ReceiveFrame(m_link.QuietMs());
     if (result != CReaderLink::kOk)
         return result;
-    const std::uint8_t* frame = m_link.Buffer();
-    const bool status = CReaderFrame::IsStatusMarker(frame[1]);
-    out = SReaderEvent{};
-    if (!status && m_link.Code() == IcCard::Code) {
-        // The reader's card data ends the signature; it is never a pen position.
-        out.kind = '1';
-        out.cardEvent = '1';
+    const std::size_t length = CReaderFrame::DataOffset + m_link.DataLength();  // up to the code at least
+    const int event = ParseReaderEvent(std::span<const std::uint8_t>(m_link.Buffer(), length), out);
+    if (out.cardEvent == '1')
         WipeFrameBuffer();
-        return CReaderLink::kOk;
-    }
-    if (!status && m_link.Code() == kProgressCode)
-        return -1;
-    out.kind = '1';
-    out.x = frame[2];
-    out.y = frame[3];
-    return CReaderLink::kOk;
+    return event;
 }

@@ -143,7 +143,27 @@ public:
     // One frame, status frames included, within 100 ms; -1 for an "in progress" frame.
     int PollReaderEvent(SReaderEvent& out);
 
+    // ---- the responses, read from a received frame's data bytes (no port needed) ----
+    // The card answer `code` into `out` when it suits `type` (0x11 and 0x13 for IC types,
+    // 0x31 and 0x33 for "03"); any other code copies nothing and is true. False, copying
+    // nothing, when the data is too short for the layout of a code that suits the type.
+    static bool ParseCardAnswer(std::string_view type, std::uint8_t code, std::span<const std::uint8_t> data,
+                                bool promptAnswered, SCardData& out);
+    // The 0x11 layout whatever the type (the quick look of entry modes "1" and "3").
+    static bool ParseIcCardAnswer(std::span<const std::uint8_t> data, bool promptAnswered, SCardData& out);
+    // 0xB3, 0xB4: 0 or 8 (count not two digits, or data shorter than the answer).
+    static int ParseEntryAnswer(std::span<const std::uint8_t> data, SEntryAnswer& out);
+    static int ParseCardPinAnswer(std::span<const std::uint8_t> data, SCardPinAnswer& out);
+    // 0xD3: the frame's LEN and the first 16 data bytes (zero-filled when fewer came).
+    static void ParseAccountAnswer(std::uint16_t frameLength, std::span<const std::uint8_t> data, SAccountAnswer& out);
+    // 0xB2: false (nothing copied) when the data is shorter than its length field says.
+    static bool ParseSignatureAnswer(std::span<const std::uint8_t> data, SSignatureData& out);
+    // A whole frame from STX (a status frame included) as a pad event: 0, -1 for 0x34,
+    // 8 for fewer than the 4 bytes up to the code.
+    static int ParseReaderEvent(std::span<const std::uint8_t> frame, SReaderEvent& out);
+
 private:
+    std::span<const std::uint8_t> ReceivedData() const;
     void WipeFrameBuffer();
     std::size_t BuildCardRead(std::uint8_t* buffer, std::string_view type, std::string_view amount, char entryMode,
                               char option, std::string_view text) const;

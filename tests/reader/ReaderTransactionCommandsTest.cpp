@@ -5,10 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstring>
 #include <random>
 #include <set>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -116,6 +119,14 @@ TEST_F(ReaderTransactionTest, CardReadRequestCarriesItsFixedLayout)
     EXPECT_EQ(Bytes(second.begin() + 3, second.begin() + 13), T("0000001234"));
     EXPECT_EQ(Bytes(second.begin() + 35, second.begin() + 38), T("006"));
     EXPECT_EQ(Bytes(second.begin() + 56, second.end()), T(std::string(32, 'x')));
+
+    // Fixed-width fields of a caller end at their first zero byte, as C text does.
+    using namespace std::string_view_literals;
+    ASSERT_EQ(m_commands.RequestCardRead("06\0"sv, "50000\0\0\0\0\0"sv, '0', '0', "AB\0\0\0\0"sv), CReaderLink::kOk);
+    const Bytes third = Payload(Sent(3)[2]);
+    EXPECT_EQ(Bytes(third.begin() + 1, third.begin() + 13), T("060000050000"));
+    EXPECT_EQ(Bytes(third.begin() + 35, third.begin() + 38), T("140"));
+    EXPECT_EQ(Bytes(third.begin() + 56, third.end()), T("AB" + std::string(30, ' ')));
 }
 
 TEST_F(ReaderTransactionTest, CardReadIsRetriedFourTimesThenFails)
@@ -187,6 +198,7 @@ TEST_F(ReaderTransactionTest, ProgressThenCardDataFillsTheOutputsOnce)
 
 TEST_F(ReaderTransactionTest, PromptIsAnsweredAndMarksTheCardPin)
 {
+    m_link.SetWaitCap(3000);  // the answer and its pause stay well inside the progress bound
     Commands::SCardData out;
     m_peer->Write(CPtyPeer::Frame(0x16));
     m_peer->Write(CPtyPeer::Frame(0x11, IcCardData("00", 0, "00")));
@@ -200,6 +212,28 @@ TEST_F(ReaderTransactionTest, PromptIsAnsweredAndMarksTheCardPin)
     m_peer->Write(CPtyPeer::Frame(0x11, IcCardData("00", 0, "01", "PINBLOCK-FROM-RD")));
     ASSERT_EQ(m_commands.ReceiveCardData("01", '0', out), CReaderLink::kOk);
     EXPECT_EQ(std::string(out.block10), "PINBLOCK-FROM-RD");
+}
+
+// A reader that says nothing but "in progress" does not hold the waiting thread for good:
+// the wait ends as silence (the worker polls again and can stop) while frames still come.
+TEST_F(ReaderTransactionTest, EndlessProgressEndsTheWaitAsSilence)
+{
+    m_link.SetWaitCap(1000);  // cuts the progress bound to a second
+    constexpr int kFrames = 40;
+    std::atomic<int> written = 0;
+    std::atomic<bool> stop = false;
+    std::thread reader([&] {
+        for (int i = 0; i < kFrames && !stop; ++i, ++written) {
+            m_peer->Write(CPtyPeer::Frame(0x34, T("01")));
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    });
+    Commands::SCardData out;
+    EXPECT_EQ(m_commands.ReceiveCardData("01", '0', out), CReaderLink::kSilence);
+    EXPECT_LT(written.load(), kFrames);  // it did not wait for the reader to fall silent
+    stop = true;
+    reader.join();
+    EXPECT_EQ(out.resultCode[0], 0);
 }
 
 TEST_F(ReaderTransactionTest, CashTypeTakesTheAccountListAndIgnoresIcData)
@@ -257,6 +291,7 @@ TEST_F(ReaderTransactionTest, CardWaitFailures)
         const char* name;
         std::vector<Bytes> frames;
         int expected;
+        int lastReceive;  // the link keeps the result of the wait's latest receive
     };
     const Bytes good = CPtyPeer::Frame(0x11, IcCardData("00", 0, "00"));
     Bytes badLrc = good;
@@ -265,22 +300,22 @@ TEST_F(ReaderTransactionTest, CardWaitFailures)
     const Bytes longData = IcCardData("00", 50, "00");
     const Bytes truncated = CPtyPeer::Frame(0x11, Bytes(longData.begin(), longData.begin() + 460));
     const SCase cases[] = {
-        {"NAK", {CPtyPeer::Frame(0x15)}, CReaderLink::kOpenFailed},
-        {"silence", {}, CReaderLink::kSilence},
-        {"three broken frames", {badLrc, badLrc, badLrc}, CReaderLink::kBad},
-        {"three truncated answers", {truncated, truncated, truncated}, CReaderLink::kBad},
-        {"two broken then good", {badLrc, truncated, good}, CReaderLink::kOk},
-        {"garbage and a status frame first", {Bytes{0x55, 0xAA}, CReaderFrame::BuildStatus(0xB1, 1, 2), good}, CReaderLink::kOk},
-        {"an unknown final code", {CPtyPeer::Frame(0x77, T("xx"))}, CReaderLink::kOk},
-        {"ESC", {CPtyPeer::Frame(0x1B)}, CReaderLink::kCancelled},
-        {"EOT", {CPtyPeer::Frame(0x04)}, CReaderLink::kEnded},
+        {"NAK", {CPtyPeer::Frame(0x15)}, CReaderLink::kOpenFailed, 0},
+        {"silence", {}, CReaderLink::kSilence, CReaderLink::kSilence},
+        {"three broken frames", {badLrc, badLrc, badLrc}, CReaderLink::kBad, CReaderLink::kBad},
+        {"three truncated answers", {truncated, truncated, truncated}, CReaderLink::kBad, 0},
+        {"two broken then good", {badLrc, truncated, good}, CReaderLink::kOk, 0},
+        {"garbage and a status frame first", {Bytes{0x55, 0xAA}, CReaderFrame::BuildStatus(0xB1, 1, 2), good}, CReaderLink::kOk, 0},
+        {"an unknown final code", {CPtyPeer::Frame(0x77, T("xx"))}, CReaderLink::kOk, 0},
+        {"ESC", {CPtyPeer::Frame(0x1B)}, CReaderLink::kCancelled, 0},
+        {"EOT", {CPtyPeer::Frame(0x04)}, CReaderLink::kEnded, 0},
     };
     for (const SCase& c : cases) {
         Commands::SCardData out;
         for (const Bytes& f : c.frames)
             m_peer->Write(f);
         EXPECT_EQ(m_commands.ReceiveCardData("01", '0', out), c.expected) << c.name;
-        EXPECT_EQ(m_link.LastResult(), c.expected == CReaderLink::kOpenFailed ? 6 : c.expected) << c.name;
+        EXPECT_EQ(m_link.LastResult(), c.lastReceive) << c.name;
         m_link.DiscardInput();
     }
     m_link.Close();

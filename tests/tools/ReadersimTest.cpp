@@ -428,6 +428,11 @@ TEST(ReadersimProgram, RefusesABadScenarioAndABadPort)
     EXPECT_FALSE(badFault.Ready());
     EXPECT_EQ(badFault.Stop(), 2);
     EXPECT_NE(badFault.Output().find("explode"), std::string::npos);
+    for (const char* seconds : {"abc", "5x", "-1"}) {
+        CReadersim badSeconds(prefix.Path(), "", {"--seconds", seconds});
+        EXPECT_FALSE(badSeconds.Ready()) << seconds;
+        EXPECT_EQ(badSeconds.Stop(), 2) << seconds;
+    }
     CReadersim badPort(prefix.Path(), "", {"--port", "300"});
     EXPECT_FALSE(badPort.Ready());
     EXPECT_EQ(badPort.Stop(), 2);

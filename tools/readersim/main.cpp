@@ -57,9 +57,13 @@ int main(int argc, char** argv)
                 return Usage("--record takes a file");
             recordPath = v;
         } else if (arg == "--seconds") {
+            // Strictly a number: a typing error must not turn into "run for ever".
             const char* v = value();
-            if (v == nullptr || (seconds = std::atoi(v)) < 0)
-                return Usage("--seconds takes a number");
+            char* end = nullptr;
+            const long n = v == nullptr ? -1 : std::strtol(v, &end, 10);
+            if (v == nullptr || *v == '\0' || *end != '\0' || n < 0 || n > 24L * 3600)
+                return Usage("--seconds takes a number from 0 to 86400");
+            seconds = static_cast<int>(n);
         } else if (arg == "--quiet") {
             quiet = true;
         } else if (arg == "--help" || arg == "-h") {
