@@ -1,40 +1,26 @@
 // RivarUVEro: the POS-facing agent. It serves the POS on a loopback port and calls the
 // engine for every request.
 #include "agent/EngineCalls.h"
-#include "agent/QtMessagePresenter.h"
 #include "agent/RequestServer.h"
 #include "config/ConfigConversions.h"
 #include "config/ConfigStore.h"
+#include "engine/windows/QtMessagePresenter.h"
 #include "platform/MessagePresenter.h"
 #include "platform/Prefix.h"
 
 #include <QApplication>
 
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <system_error>
-
-namespace {
-
-bool Headless()
-{
-    const char* platform = std::getenv("QT_QPA_PLATFORM");
-    return platform != nullptr && std::strcmp(platform, "offscreen") == 0;
-}
-
-} // namespace
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(false);
 
-    // Without a display nobody could close a box: messages then go to stderr.
     CQtMessagePresenter windowPresenter;
-    if (!Headless())
-        CMessagePresenter::Install(&windowPresenter);
+    CMessagePresenter::Install(&windowPresenter);
 
     CPrefix::EnsureLayout();
     std::error_code ec;

@@ -5,9 +5,18 @@ namespace {
 CEngineApp g_app;
 } // namespace
 
-// Start-up hands the trace object to the cheque inquiry's host transaction object.
-CEngineApp::CEngineApp() { m_chequeTrade.SetTrace(&m_trace); }
-CEngineApp::~CEngineApp() = default;
+// Start-up: the engine's message boxes go through its window presenter, and the trace
+// object goes to the cheque inquiry's host transaction object.
+CEngineApp::CEngineApp()
+{
+    CMessagePresenter::Install(&m_presenter);
+    m_chequeTrade.SetTrace(&m_trace);
+}
+
+CEngineApp::~CEngineApp()
+{
+    CMessagePresenter::Install(nullptr);
+}
 
 CEngineApp& CEngineApp::Instance()
 {

@@ -3,6 +3,7 @@
 #include "engine/flows/ReaderOps.h"
 #include "engine/host/HostTrace.h"
 #include "engine/host/HostTrade.h"
+#include "engine/windows/QtMessagePresenter.h"
 
 // The engine's application object: one static instance built when the library loads,
 // before any export can run, and destroyed when it unloads. Its members are built in
@@ -22,6 +23,7 @@ public:
     CReaderOps& ReaderOps() { return m_readerOps; }
 
 private:
+    CQtMessagePresenter m_presenter; // installed for the engine's message boxes
     CHostTrade m_chequeTrade; // the second host transaction object, for cheque inquiry
     CHostTrace m_trace;       // an empty operation, handed to m_chequeTrade at start-up
     CPaymentEngine m_engine;
