@@ -314,16 +314,18 @@ TEST_F(ReaderLinkTest, ResponseWithNakRetry)
 
     Bytes broken = CPtyPeer::Frame(0xB3, CPtyPeer::Text("00"));
     broken.back() ^= 1;
+    const Bytes nak{0x02, 0x00, 0x02, 0x15, 0x03, 0x14};
     std::atomic<int> naks{0};
     m_peer->SetHandler([&](const Bytes& frame) -> std::vector<CPtyPeer::SReply> {
-        if (frame == CPtyPeer::Frame(CReaderFrame::Nak) && ++naks < 3)
+        if (frame == nak && ++naks < 3)
             return {{broken}};
         return {};
     });
     m_peer->Write(broken);
     EXPECT_EQ(m_link.ReceiveExpectedWithNak(0xB3), CReaderLink::kBad);
+    // The peer records a frame before its handler runs: judge by what was recorded.
     EXPECT_TRUE(m_peer->WaitForFrames(3));
-    EXPECT_EQ(naks.load(), 3);
+    EXPECT_EQ(m_peer->Received(), (std::vector<Bytes>{nak, nak, nak}));
 
     // A NAK brings the good frame: 0 with the frame in the buffer.
     m_peer->SetHandler([&](const Bytes&) -> std::vector<CPtyPeer::SReply> {
