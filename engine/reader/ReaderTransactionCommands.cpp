@@ -527,14 +527,15 @@ int CReaderTransactionCommands::RequestCardRead(std::string_view type, std::stri
 
 // The card-data wait:
 // 1. In entry modes "1" and "3" (the pad read the card while the customer signed) take a
-//    100 ms look for a waiting 0x11; without one, ask for it with the single code 0xA2.
+//    100 ms look for a waiting 0x11 (taken whole: it carries the card number and, as IC
+//    data, the signature); without one, ask for it with the single code 0xA2.
 // 2. Receive with a one-second limit: silence returns 7 (the caller polls again); a broken
 //    frame, or a final frame too short for its layout, is a failed attempt (8 after three).
 // 3. Copy the frame when its code suits the type (0x11 and 0x13 for IC types, 0x31 and 0x33
 //    for "03"); any other code copies nothing.
 // 4. 0x34 (in progress) waits on; 0x16 is answered with 0x17 "00", remembered for card
-//    block 10, and waits on; NAK returns 6; ESC 4 and EOT 5; any other code ends the wait
-//    with 0 after dropping what else is on the line.
+//    block 10, and waits on (for 30 s at most: 7 then); NAK returns 6; ESC 4 and EOT 5;
+//    any other code ends the wait with 0 after dropping what else is on the line.
 int CReaderTransactionCommands::ReceiveCardData(std::string_view type, char entryMode, SCardData& out)
 {
     if (!m_link.IsOpen())

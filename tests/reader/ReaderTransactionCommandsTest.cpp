@@ -71,7 +71,7 @@ protected:
     {
         m_peer = std::make_unique<CPtyPeer>(kPort);
         ASSERT_EQ(m_link.Open(kPort, 115200), CReaderLink::kOk);
-        m_link.SetWaitCap(400);  // the one- and twenty-second waits are cut for the tests
+        m_link.SetWaitCap(1000);  // the twenty-second waits are cut for the tests
         m_link.SetQuietMs(250);  // room for a loaded machine before silence counts as consent
         m_commands.SetClock([] {
             std::tm t{};
@@ -447,7 +447,7 @@ TEST_F(ReaderTransactionTest, SignatureAnswers)
         });
         CReaderLink link;
         ASSERT_EQ(link.Open(kPort + 1, 115200), CReaderLink::kOk);
-        link.SetWaitCap(300);
+        link.SetWaitCap(1000);  // room for a loaded machine; only the silent case waits it out
         Commands commands(link);
         Commands::SSignatureData out;
         EXPECT_EQ(commands.ReceiveSignature(out), c.result) << c.name;
