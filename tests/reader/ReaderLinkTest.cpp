@@ -207,6 +207,10 @@ TEST_F(ReaderLinkTest, HangUpEndsTheWaitWithoutSpinning)
     EXPECT_EQ(m_link.ReceiveFrame(5000), CReaderLink::kSilence);
     EXPECT_EQ(m_link.ReceiveReply(5000), CReaderLink::kSilence);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(4000));
+
+    // A request that cannot leave is not sent, and the silence of a dead line is no consent.
+    EXPECT_EQ(m_link.SendOnly(BuildReset), CReaderLink::kBad);
+    EXPECT_EQ(m_link.ExchangeAcceptedBySilence(BuildReset), CReaderLink::kBad);
 }
 
 TEST_F(ReaderLinkTest, OnlyStatusFramesEndTheReplyWaitInSilence)

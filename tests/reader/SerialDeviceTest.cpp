@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -59,6 +62,23 @@ TEST(SerialDevice, PseudoTerminalCarriesBytesAndReportsHangUp)
     EXPECT_EQ(port.WaitEvent(1000), CSerialDevice::EEvent::LineEvent);
     EXPECT_EQ(port.Close(), 0);
     EXPECT_FALSE(port.IsOpen());
+}
+
+// A far end that takes nothing: the write gives up instead of blocking for ever.
+TEST(SerialDevice, WriteWithoutProgressEnds)
+{
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(::grantpt(master), 0);
+    ASSERT_EQ(::unlockpt(master), 0);
+    CSerialDevice port;
+    ASSERT_EQ(port.Open(::ptsname(master)), 0);
+    ASSERT_EQ(port.Setup(38400), 0);
+    const std::vector<char> data(256 * 1024, 'x'); // far more than a pty holds
+    EXPECT_EQ(port.Write(data.data(), data.size(), 200), ETIMEDOUT);
+    EXPECT_EQ(port.LastError(), ETIMEDOUT);
+    port.Close();
+    ::close(master);
 }
 
 } // namespace
