@@ -1,5 +1,7 @@
 #include "engine/host/HostMessageBuilder.h"
 
+#include "platform/HexText.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -35,17 +37,6 @@ bool IsBlankFlag(std::string_view flag)
 {
     flag = FirstChar(flag);
     return flag.empty() || flag == " ";
-}
-
-int HexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return 0;  // anything else counts as 0, as does a missing digit
 }
 
 // Plain decimal conversion of a fixed-width amount: leading blanks and zeros allowed,
@@ -122,8 +113,8 @@ int CHostMessageBuilder::BuildApproval(char* out, std::size_t size, const SAppro
     // first byte packs to zero is sent as blanks.
     char keySn[10];
     for (std::size_t i = 0; i < sizeof keySn; ++i) {
-        const int high = 2 * i < in.keySn.size() ? HexDigit(in.keySn[2 * i]) : 0;
-        const int low = 2 * i + 1 < in.keySn.size() ? HexDigit(in.keySn[2 * i + 1]) : 0;
+        const int high = 2 * i < in.keySn.size() ? CHexText::DigitValue(in.keySn[2 * i]) : 0;
+        const int low = 2 * i + 1 < in.keySn.size() ? CHexText::DigitValue(in.keySn[2 * i + 1]) : 0;
         keySn[i] = static_cast<char>((high << 4) | low);
     }
     if (keySn[0] != 0)

@@ -1,22 +1,8 @@
 #include "engine/host/SignatureKey.h"
 
 #include "engine/host/SignatureDes.h"
+#include "platform/HexText.h"
 #include "platform/SecureWipe.h"
-
-namespace {
-
-std::uint8_t HexValue(char c) noexcept
-{
-    if (c >= '0' && c <= '9')
-        return static_cast<std::uint8_t>(c - '0');
-    if (c >= 'a' && c <= 'f')
-        return static_cast<std::uint8_t>(c - 'a' + 10);
-    if (c >= 'A' && c <= 'F')
-        return static_cast<std::uint8_t>(c - 'A' + 10);
-    return 0;
-}
-
-} // namespace
 
 CSignatureKey::Key CSignatureKey::PackHex(std::string_view text) noexcept
 {
@@ -26,7 +12,7 @@ CSignatureKey::Key CSignatureKey::PackHex(std::string_view text) noexcept
         char c = 0;
         if (pos < text.size() && text[pos] != '\0')
             c = text[pos++];
-        const std::uint8_t value = HexValue(c);
+        const std::uint8_t value = static_cast<std::uint8_t>(CHexText::DigitValue(c));
         packed[half / 2] = static_cast<std::uint8_t>(half % 2 == 0 ? value << 4 : packed[half / 2] | value);
     }
     return packed;

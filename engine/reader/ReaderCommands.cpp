@@ -1,5 +1,7 @@
 #include "engine/reader/ReaderCommands.h"
 
+#include "platform/HexText.h"
+
 #include <cstring>
 #include <ctime>
 
@@ -116,17 +118,6 @@ constexpr std::uint8_t kQueryCardState = 0x26;
 constexpr std::uint8_t kRequestSelfCheck = 0x50;
 constexpr std::uint8_t kRequestKeyRenewalData = 0x30;
 
-int HexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return 0;
-}
-
 } // namespace
 
 void CReaderCommands::PutText(std::uint8_t* buffer, SField field, std::string_view value, std::uint8_t fill)
@@ -159,19 +150,12 @@ std::string CReaderCommands::LocalDateTime()
 
 void CReaderCommands::HexEncode(const std::uint8_t* bytes, std::size_t size, char* out)
 {
-    static constexpr char kDigits[] = "0123456789ABCDEF";
-    for (std::size_t i = 0; i < size; ++i) {
-        out[2 * i] = kDigits[bytes[i] >> 4];
-        out[2 * i + 1] = kDigits[bytes[i] & 0x0F];
-    }
+    CHexText::Encode(bytes, size, out, 2 * size);
 }
 
 std::size_t CReaderCommands::HexDecode(std::string_view text, std::uint8_t* out, std::size_t outSize)
 {
-    std::size_t n = 0;
-    for (; n < outSize && 2 * n + 1 < text.size(); ++n)
-        out[n] = static_cast<std::uint8_t>((HexValue(text[2 * n]) << 4) | HexValue(text[2 * n + 1]));
-    return n;
+    return CHexText::Decode(text, out, outSize);
 }
 
 // ---- acknowledged commands ----

@@ -2,7 +2,6 @@
 // request's header echoed; and the hexadecimal text of reader blocks.
 #include "engine/host/HostMessageBuilder.h"
 #include "engine/host/HostMessageChecks.h"
-#include "engine/host/HostMessageHex.h"
 #include "engine/host/HostMessageLayouts.h"
 #include "engine/host/HostMessageReply.h"
 
@@ -51,18 +50,6 @@ TEST(HostMessageReply, EchoesTheRequestHeader)
     const std::string cut = CHostMessageReply::Compose(C::ChequeResponse(), request.substr(0, 10), {});
     EXPECT_EQ(cut.substr(0, 17), "A1HKC1R000       ");
     EXPECT_EQ(cut.size(), 175u);
-}
-
-TEST(HostMessageHex, UpperCaseDigitsAndBoundedOutput)
-{
-    char out[8];
-    EXPECT_EQ(CHostMessageHex::ToHex("\x00\x1f\xa0\xff"s, out, sizeof out), 8u);
-    EXPECT_EQ(std::string(out, 8), "001FA0FF");
-
-    std::string guard(6, '#');
-    EXPECT_EQ(CHostMessageHex::ToHex("\x12\x34\x56\x78"s, guard.data(), 5), 4u);  // only whole bytes
-    EXPECT_EQ(guard, "1234##");
-    EXPECT_EQ(CHostMessageHex::ToHex("", out, sizeof out), 0u);
 }
 
 }  // namespace

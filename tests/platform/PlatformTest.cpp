@@ -1,4 +1,5 @@
 #include "platform/Cp949.h"
+#include "platform/HexText.h"
 #include "platform/NamedMutex.h"
 #include "platform/Prefix.h"
 #include "platform/SecureWipe.h"
@@ -21,6 +22,24 @@ TEST(Cp949, SystemTextsConvertBothWays)
     // Bytes that are not CP949 (a lone lead byte) never stop the conversion.
     EXPECT_EQ(CCp949::ToUtf8("A\xBD"), "A\xEF\xBF\xBD");
     EXPECT_EQ(CCp949::FromUtf8("\xF0\x9F\x98\x80x").back(), 'x');
+}
+
+TEST(HexText, UpperCaseDigitsBothWaysAndBounded)
+{
+    using namespace std::string_literals;
+    char out[8];
+    EXPECT_EQ(CHexText::Encode("\x00\x1f\xa0\xff"s.data(), 4, out, sizeof out), 8u);
+    EXPECT_EQ(std::string(out, 8), "001FA0FF");
+    std::string guard(6, '#');
+    EXPECT_EQ(CHexText::Encode("\x12\x34\x56\x78", 4, guard.data(), 5), 4u) << "only whole bytes";
+    EXPECT_EQ(guard, "1234##");
+
+    std::uint8_t bytes[4] = {};
+    EXPECT_EQ(CHexText::Decode("9fa0zZ1", bytes, 4), 3u) << "pairs only; other characters count as 0";
+    EXPECT_EQ(bytes[0], 0x9F);
+    EXPECT_EQ(bytes[1], 0xA0);
+    EXPECT_EQ(bytes[2], 0x00);
+    EXPECT_EQ(CHexText::Decode("1122334455", bytes, 2), 2u) << "bounded by the output";
 }
 
 TEST(SecureWipe, LeavesZeros)

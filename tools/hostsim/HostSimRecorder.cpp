@@ -1,5 +1,7 @@
 #include "tools/hostsim/HostSimRecorder.h"
 
+#include "platform/HexText.h"
+
 CHostSimRecorder::~CHostSimRecorder()
 {
     if (m_file != nullptr)
@@ -17,14 +19,7 @@ bool CHostSimRecorder::OpenFile(const std::string& path)
 
 std::string CHostSimRecorder::ToHex(const std::string& bytes)
 {
-    static const char kDigits[] = "0123456789ABCDEF";
-    std::string hex;
-    hex.reserve(bytes.size() * 2);
-    for (unsigned char c : bytes) {
-        hex.push_back(kDigits[c >> 4]);
-        hex.push_back(kDigits[c & 0x0F]);
-    }
-    return hex;
+    return CHexText::Encode(bytes);
 }
 
 void CHostSimRecorder::Event(std::size_t connection, const std::string& kind, const std::string& bytes)

@@ -1,5 +1,7 @@
 #include "tools/readersim/ReaderSimulator.h"
 
+#include "platform/HexText.h"
+
 #include "engine/reader/ReaderFrame.h"
 
 #include <algorithm>
@@ -16,20 +18,12 @@ using Clock = std::chrono::steady_clock;
 
 std::string Hex(const std::vector<std::uint8_t>& bytes)
 {
-    static const char digits[] = "0123456789ABCDEF";
-    std::string out;
-    out.reserve(bytes.size() * 2);
-    for (std::uint8_t b : bytes) {
-        out.push_back(digits[b >> 4]);
-        out.push_back(digits[b & 0x0F]);
-    }
-    return out;
+    return CHexText::Encode(bytes.data(), bytes.size());
 }
 
 std::string CodeText(std::uint8_t code)
 {
-    static const char digits[] = "0123456789ABCDEF";
-    return {digits[code >> 4], digits[code & 0x0F]};
+    return CHexText::Encode(&code, 1);
 }
 
 // The code of a frame about to be sent (the marker of a status frame), "--" for other bytes.
