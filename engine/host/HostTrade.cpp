@@ -83,6 +83,14 @@ void CHostTrade::SetDateSource(CHostMessageBuilder::TDateSource dateSource)
 
 void CHostTrade::TraceUtf8(const char* utf8) const { m_trace->Text(CCp949::FromUtf8(utf8)); }
 
+bool CHostTrade::TermIdAccepted(std::string_view termId) const
+{
+    if (CHostMessageChecks::IsValidTermId(termId))
+        return true;
+    TraceUtf8("단말기 번호 오류");
+    return false;
+}
+
 int CHostTrade::CertNoMissing() const
 {
     CMessagePresenter::Current().Show(CCp949::FromUtf8("인증번호 오류"), CCp949::FromUtf8("ZEZER"));
@@ -107,10 +115,8 @@ int CHostTrade::Download(char* response, const CHostMessageBuilder::SDownload& i
         TraceUtf8("업무구분 오류");
         return -1;
     }
-    if (!CHostMessageChecks::IsValidTermId(in.header.termId)) {
-        TraceUtf8("단말기 번호 오류");
+    if (!TermIdAccepted(in.header.termId))
         return -1;
-    }
     SWipedBuffer<C::kDownloadRequestLength> request;
     m_builder.BuildDownload(request.data(), request.bytes.size(), in);
     const int rc = Exchange(response, C::kDownloadResponseLength, request.data(), request.bytes.size(), DownloadTexts());
@@ -133,10 +139,8 @@ int CHostTrade::Approve(char* response, const CHostMessageBuilder::SApproval& in
         return -1;
     if (!CHostMessageChecks::HasCertNo(in.certNo))
         return CertNoMissing();
-    if (!CHostMessageChecks::IsValidTermId(in.header.termId)) {
-        TraceUtf8("단말기 번호 오류");
+    if (!TermIdAccepted(in.header.termId))
         return -1;
-    }
     SWipedBuffer<C::kApprovalRequestLength> request;
     m_builder.BuildApproval(request.data(), request.bytes.size(), in);
     // Only a response of this exchange may lead to a cancel, never an earlier one.
@@ -188,10 +192,8 @@ int CHostTrade::CashTrade(char* response, const CHostMessageBuilder::SCash& in)
 {
     if (response == nullptr)
         return -1;
-    if (!CHostMessageChecks::IsValidTermId(in.header.termId)) {
-        TraceUtf8("단말기 번호 오류");
+    if (!TermIdAccepted(in.header.termId))
         return -1;
-    }
     SWipedBuffer<C::kCashRequestLength> request;
     m_builder.BuildCash(request.data(), request.bytes.size(), in);
     return Exchange(response, C::kCashResponseLength, request.data(), request.bytes.size(), ApprovalTexts());
@@ -203,10 +205,8 @@ int CHostTrade::RenewKey(char* response, const CHostMessageBuilder::SKeyRenewal&
         return -1;
     if (!CHostMessageChecks::HasCertNo(in.certNo))
         return CertNoMissing();
-    if (!CHostMessageChecks::IsValidTermId(in.header.termId)) {
-        TraceUtf8("단말기 번호 오류");
+    if (!TermIdAccepted(in.header.termId))
         return -1;
-    }
     SWipedBuffer<C::kKeyRenewalRequestLength> request;
     m_builder.BuildKeyRenewal(request.data(), request.bytes.size(), in);
     return Exchange(response, C::kKeyRenewalResponseLength, request.data(), request.bytes.size(), PlainTexts());
@@ -218,10 +218,8 @@ int CHostTrade::RequestTms(char* response, const CHostMessageBuilder::STms& in)
         return -1;
     if (!CHostMessageChecks::HasCertNo(in.certNo))
         return CertNoMissing();
-    if (!CHostMessageChecks::IsValidTermId(in.header.termId)) {
-        TraceUtf8("단말기 번호 오류");
+    if (!TermIdAccepted(in.header.termId))
         return -1;
-    }
     SWipedBuffer<C::kTmsRequestLength> request;
     m_builder.BuildTms(request.data(), request.bytes.size(), in);
     return Exchange(response, C::kTmsResponseLength, request.data(), request.bytes.size(), PlainTexts());
@@ -231,10 +229,8 @@ int CHostTrade::InquireCheque(char* response, const CHostMessageBuilder::SCheque
 {
     if (response == nullptr)
         return -1;
-    if (!CHostMessageChecks::IsValidTermId(in.termId)) {
-        TraceUtf8("단말기 번호 오류");
+    if (!TermIdAccepted(in.termId))
         return -1;
-    }
     SWipedBuffer<C::kChequeRequestLength> request;
     m_builder.BuildCheque(request.data(), request.bytes.size(), in);
     return Exchange(response, C::kChequeResponseLength, request.data(), request.bytes.size(), ChequeTexts());

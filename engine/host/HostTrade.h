@@ -53,6 +53,8 @@ public:
 
 private:
     int CertNoMissing() const;
+    // False (and the terminal-ID trace) when the terminal ID cannot go to the host.
+    bool TermIdAccepted(std::string_view termId) const;
     int Exchange(char* response, std::size_t responseLength, char* request, std::size_t requestLength,
                  const SHostTraceTexts& texts);
     void TraceUtf8(const char* utf8) const;
