@@ -1,6 +1,6 @@
 // The real program, started as a POS integrator would, answering over a real socket.
 #include "platform/Tcp.h"
-#include "support/ChildProcess.h"
+#include "support/ProgramRun.h"
 #include "support/TempPrefix.h"
 
 #include <gtest/gtest.h>
@@ -25,7 +25,7 @@ TEST(AgentProgram, ServesThePosOnLoopback)
 {
     CTempPrefix prefix;
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    CChildProcess agent({RZ_BINARY_DIR "/agent/RivarUVEro"});
+    CProgramRun agent({RZ_BINARY_DIR "/agent/RivarUVEro"}, prefix.Path() / "agent.txt");
     const int port = agent.AwaitPort();
     ASSERT_GT(port, 0);
     CUniqueFd pos = CTcp::Connect("127.0.0.1", port, 2000);

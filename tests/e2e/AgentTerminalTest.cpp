@@ -3,7 +3,7 @@
 #include "config/ConfigStore.h"
 #include "platform/Cp949.h"
 #include "platform/Tcp.h"
-#include "support/ChildProcess.h"
+#include "support/ProgramRun.h"
 #include "support/TempPrefix.h"
 
 #include <gtest/gtest.h>
@@ -47,7 +47,8 @@ protected:
         };
         for (const auto& [name, value] : settings)
             ASSERT_TRUE(CConfigStore::WriteProfileString("CONFIG", name, value));
-        agent = std::make_unique<CChildProcess>(std::vector<std::string>{RZ_BINARY_DIR "/agent/RivarUVEro"});
+        agent = std::make_unique<CProgramRun>(std::vector<std::string>{RZ_BINARY_DIR "/agent/RivarUVEro"},
+                                              prefix.Path() / "agent.txt");
         const int agentPort = agent->AwaitPort();
         ASSERT_GT(agentPort, 0);
         pos = CTcp::Connect("127.0.0.1", agentPort, 2000);
@@ -55,9 +56,9 @@ protected:
     }
 
     CTempPrefix prefix;
-    CChildProcess host{{RZ_BINARY_DIR "/tools/hostsim/hostsim", "--port", "0", "--quiet"}};
-    CChildProcess reader{{RZ_BINARY_DIR "/tools/readersim/readersim", "--port", "1", "--quiet"}};
-    std::unique_ptr<CChildProcess> agent;
+    CProgramRun host{{RZ_BINARY_DIR "/tools/hostsim/hostsim", "--port", "0", "--quiet"}, prefix.Path() / "hostsim.txt"};
+    CProgramRun reader{{RZ_BINARY_DIR "/tools/readersim/readersim", "--port", "1", "--quiet"}, prefix.Path() / "readersim.txt"};
+    std::unique_ptr<CProgramRun> agent;
     CUniqueFd pos;
 };
 

@@ -3,6 +3,7 @@
 #include "config/ConfigStore.h"
 #include "engine/api/RoderOZ.h"
 #include "platform/Prefix.h"
+#include "support/ProgramRun.h"
 #include "support/TempPrefix.h"
 #include "tests/tools/HostsimProcess.h"
 
@@ -33,53 +34,19 @@ class CReadersim {
 public:
     explicit CReadersim(int port, const std::string& scenarioJson = "")
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "rzreadersim.XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr)
-            return;
-        m_dir = pattern;
         std::vector<std::string> args = {RZ_BINARY_DIR "/tools/readersim/readersim", "--port", std::to_string(port),
-                                         "--record", (m_dir / "record.txt").string()};
+                                         "--record", (m_dir.Path() / "record.txt").string()};
         if (!scenarioJson.empty()) {
-            std::ofstream(m_dir / "scenario.json") << scenarioJson;
+            std::ofstream(m_dir.Path() / "scenario.json") << scenarioJson;
             args.push_back("--scenario");
-            args.push_back((m_dir / "scenario.json").string());
+            args.push_back((m_dir.Path() / "scenario.json").string());
         }
-        std::vector<char*> argv;
-        for (std::string& a : args)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        const std::string out = (m_dir / "out.txt").string();
-        posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        posix_spawn_file_actions_addopen(&actions, 2, out.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
-        if (posix_spawn(&m_pid, argv[0], &actions, nullptr, argv.data(), environ) != 0)
-            m_pid = -1;
-        posix_spawn_file_actions_destroy(&actions);
-        for (int i = 0; m_pid > 0 && i < 1000 && Output().find(" ready at ") == std::string::npos; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        m_run = std::make_unique<CProgramRun>(args, m_dir.Path() / "out.txt");
+        m_run->AwaitLine(" ready at ");
     }
-    ~CReadersim()
-    {
-        if (m_pid > 0) {
-            ::kill(m_pid, SIGTERM);
-            int status = 0;
-            for (int i = 0; i < 300 && ::waitpid(m_pid, &status, WNOHANG) == 0; ++i)
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            if (::waitpid(m_pid, &status, WNOHANG) == 0) {
-                ::kill(m_pid, SIGKILL);
-                ::waitpid(m_pid, &status, 0);
-            }
-        }
-        std::error_code ec;
-        if (!m_dir.empty())
-            std::filesystem::remove_all(m_dir, ec);
-    }
-    CReadersim(const CReadersim&) = delete;
-    CReadersim& operator=(const CReadersim&) = delete;
 
     bool Ready() const { return Output().find(" ready at ") != std::string::npos; }
-    std::string Output() const { return Read(m_dir / "out.txt"); }
+    std::string Output() const { return m_run->Output(); }
 
     // Code bytes of the frames the reader received, in order; waits (bounded) until at
     // least `atLeast` are recorded, as the simulator writes its record after answering.
@@ -94,7 +61,7 @@ private:
     std::vector<int> ParseCodes() const
     {
         std::vector<int> codes;
-        std::istringstream lines(Read(m_dir / "record.txt"));
+        std::istringstream lines(CProgramRun::ReadFile(m_dir.Path() / "record.txt"));
         std::string line;
         while (std::getline(lines, line)) {
             std::string hex;
@@ -107,16 +74,8 @@ private:
         return codes;
     }
 
-    static std::string Read(const std::filesystem::path& path)
-    {
-        std::ifstream in(path, std::ios::binary);
-        std::ostringstream all;
-        all << in.rdbuf();
-        return all.str();
-    }
-
-    std::filesystem::path m_dir;
-    pid_t m_pid = -1;
+    CTempDir m_dir{"rzreadersim"};
+    std::unique_ptr<CProgramRun> m_run;
 };
 
 struct SInfo {

@@ -8,6 +8,7 @@
 #include "engine/reader/ReaderTransactionCommands.h"
 #include "platform/Prefix.h"
 
+#include "support/ProgramRun.h"
 #include "support/TempPrefix.h"
 
 #include <gtest/gtest.h>
@@ -55,60 +56,15 @@ public:
             args.push_back((dir / "scenario.json").string());
         }
         args.insert(args.end(), extra.begin(), extra.end());
-        std::vector<char*> argv;
-        for (std::string& a : args)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        const std::string out = (dir / "out.txt").string();
-        posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        posix_spawn_file_actions_adddup2(&actions, 1, 2);
-        if (posix_spawn(&m_pid, argv[0], &actions, nullptr, argv.data(), environ) != 0)
-            m_pid = -1;
-        posix_spawn_file_actions_destroy(&actions);
+        m_run = std::make_unique<CProgramRun>(args, dir / "out.txt");
     }
-    ~CReadersim() { Stop(); }
 
     // Waits (bounded) for the port link; false if the program ended or never linked it.
-    bool Ready()
-    {
-        for (int i = 0; i < 250 && m_pid > 0; ++i) {
-            if (ReadFile(m_dir / "out.txt").find("ready") != std::string::npos)
-                return true;
-            int status = 0;
-            if (::waitpid(m_pid, &status, WNOHANG) == m_pid) {
-                m_exit = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-                m_pid = -1;
-                return false;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return false;
-    }
-
+    bool Ready() { return !m_run->AwaitLine("ready", 5000).empty(); }
     // SIGTERM and the exit code (bounded wait, then SIGKILL).
-    int Stop()
-    {
-        if (m_pid <= 0)
-            return m_exit;
-        ::kill(m_pid, SIGTERM);
-        for (int i = 0; i < 150; ++i) {
-            int status = 0;
-            if (::waitpid(m_pid, &status, WNOHANG) == m_pid) {
-                m_exit = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-                m_pid = -1;
-                return m_exit;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        ::kill(m_pid, SIGKILL);
-        ::waitpid(m_pid, nullptr, 0);
-        m_pid = -1;
-        return -1;
-    }
+    int Stop() { return m_run->Stop(); }
 
-    std::string Output() const { return ReadFile(m_dir / "out.txt"); }
+    std::string Output() const { return m_run->Output(); }
     std::vector<std::string> Record() const
     {
         std::vector<std::string> lines;
@@ -120,8 +76,7 @@ public:
 
 private:
     fs::path m_dir;
-    pid_t m_pid = -1;
-    int m_exit = -1;
+    std::unique_ptr<CProgramRun> m_run;
 };
 
 class ReadersimTest : public ::testing::Test {
