@@ -276,8 +276,15 @@ const SFailureCase kFailureCases[] = {
     {"NoAnswerAtAll",
      [](int fd) { AwaitClientClose(fd); },
      -2, "", false, false},
+    // The host ends its side after the response; it keeps reading, so the acknowledgement
+    // never meets a reset and the link sees the close itself.
     {"ClosedAfterResponse",
-     [](int fd) { AnswerThen(fd, [](int) {}); },
+     [](int fd) {
+         AnswerThen(fd, [](int f) {
+             ::shutdown(f, SHUT_WR);
+             AwaitClientClose(f);
+         });
+     },
      -1, "The connection has been closed", true, true},
     {"NoEndMark",
      [](int fd) { AnswerThen(fd, [](int f) { AwaitClientClose(f); }); },
