@@ -417,7 +417,11 @@ TEST(HostLink, AnyLengthOfResponseEndsWithoutOverreadOrHang)
             if (c.sendType == '\0' && bytes.size() > 6)
                 bytes[6] = 'R';
             Send(fd, bytes);
-            ReadUpTo(fd, 6, 300); // take the acknowledgement, if any, so that closing is orderly
+            // Take the acknowledgement, if one comes, so that closing is orderly: a whole
+            // response is acknowledged (a wide margin for a loaded machine); a short one
+            // never is, and the host must close before the link's 1 s phase ends.
+            const bool acknowledged = c.length >= 595 && c.sendType != 'S';
+            ReadUpTo(fd, 6, acknowledged ? 3000 : 300);
         });
         SOutcome out;
         RunExchange(host, 1000, &out);
