@@ -9,6 +9,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -39,6 +40,23 @@ private:
     const char* m_request;
     std::size_t m_received;
     const CPosLayout& m_layout;
+};
+
+// Wipes request field copies (amounts, identification and cheque numbers) when the
+// dispatch ends, on every path.
+class CWipeOnExit {
+public:
+    CWipeOnExit(std::initializer_list<std::string*> texts) : m_texts(texts) {}
+    ~CWipeOnExit()
+    {
+        for (std::string* text : m_texts)
+            CSecureWipe::Wipe(text->data(), text->size());
+    }
+    CWipeOnExit(const CWipeOnExit&) = delete;
+    CWipeOnExit& operator=(const CWipeOnExit&) = delete;
+
+private:
+    std::vector<std::string*> m_texts;
 };
 
 // The message of an error reply, or nullptr when the result is not listed.
@@ -163,12 +181,13 @@ int CRequestDispatcher::DispatchApproval(const char* request, std::size_t receiv
     const bool cashReceipt = !credit;
 
     const std::string mchData = f["mch-data"], entryMode = f["entry-mode"], installment = f["installment"];
-    const std::string amount = f["amount"], serviceCharge = f["service-charge"], tax = f["tax"];
-    const std::string taxFree = f["tax-free"];
-    const std::string orgAuNo = cancel ? f["org-au-no"] : kBlank;
+    std::string amount = f["amount"], serviceCharge = f["service-charge"], tax = f["tax"];
+    std::string taxFree = f["tax-free"];
+    std::string orgAuNo = cancel ? f["org-au-no"] : kBlank;
     const std::string orgDate = cancel ? f["org-date"] : kBlank;
     const std::string purpose = cashReceipt ? f["purpose"] : kBlank;
-    const std::string idNumber = cashReceipt ? f["id-number"] : kBlank;
+    std::string idNumber = cashReceipt ? f["id-number"] : kBlank;
+    const CWipeOnExit wipe{&amount, &serviceCharge, &tax, &taxFree, &orgAuNo, &idNumber};
     const std::string cancelReason = code == "H4" ? f["cancel-reason"] : kBlank;
 
     const int result = m_calls.authICRequest(
@@ -200,8 +219,9 @@ int CRequestDispatcher::DispatchCashIC(const char* request, std::size_t received
     settings.Read();
     const CRequestFields f(request, received, CPosLayouts::CashICRequest());
     const std::string code = f["code"], mchData = f["mch-data"], option1 = f["option1"], option2 = f["option2"];
-    const std::string amount = f["amount"], serviceCharge = f["service-charge"], tax = f["tax"];
-    const std::string taxFree = f["tax-free"], field8 = f["field8"], field13 = f["field13"];
+    std::string amount = f["amount"], serviceCharge = f["service-charge"], tax = f["tax"];
+    std::string taxFree = f["tax-free"], field8 = f["field8"], field13 = f["field13"];
+    const CWipeOnExit wipe{&amount, &serviceCharge, &tax, &taxFree, &field8, &field13};
 
     const int result = m_calls.cashICRequest(m_output, settings.readerPort, settings.padPort, settings.ip,
                                              settings.hostPort, code.c_str(), settings.padFlag, settings.termId,
@@ -225,8 +245,9 @@ int CRequestDispatcher::DispatchCheque(const char* request, std::size_t received
     settings.Read();
     const CRequestFields f(request, received, CPosLayouts::ChequeRequest());
     const std::string mchData = f["mch-data"];
-    const std::string b1 = f["bill1"], b2 = f["bill2"], b3 = f["bill3"], b4 = f["bill4"], b5 = f["bill5"];
-    const std::string b6 = f["bill6"], b7 = f["bill7"];
+    std::string b1 = f["bill1"], b2 = f["bill2"], b3 = f["bill3"], b4 = f["bill4"], b5 = f["bill5"];
+    std::string b6 = f["bill6"], b7 = f["bill7"];
+    const CWipeOnExit wipe{&b1, &b2, &b3, &b4, &b5, &b6, &b7};
 
     const int result = m_calls.billRequest(m_output, settings.ip, settings.hostPort, settings.termId, mchData.c_str(),
                                            b1.c_str(), b2.c_str(), b3.c_str(), b4.c_str(), b5.c_str(), b6.c_str(),

@@ -1,6 +1,7 @@
 #include "agent/RequestServer.h"
 
 #include "platform/MessagePresenter.h"
+#include "platform/SecureWipe.h"
 #include "platform/Tcp.h"
 
 #include <QSocketNotifier>
@@ -98,6 +99,9 @@ void CRequestServer::OnReadable()
     const std::size_t length = ::strnlen(reply, sizeof(reply));
     if (same && length > 0)
         CTcp::SendAll(m_connection.Get(), reply, length, kReplySendTimeoutMs);
+    // Both held amounts and trade data of the POS.
+    CSecureWipe::Wipe(request, sizeof(request));
+    CSecureWipe::Wipe(reply, sizeof(reply));
     if (same && m_readNotifier != nullptr)
         m_readNotifier->setEnabled(true);
 }
