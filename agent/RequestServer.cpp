@@ -1,5 +1,6 @@
 #include "agent/RequestServer.h"
 
+#include "agent/PosConnection.h"
 #include "platform/MessagePresenter.h"
 #include "platform/SecureWipe.h"
 #include "platform/Tcp.h"
@@ -10,6 +11,7 @@
 #include <cstring>
 #include <string>
 #include <sys/socket.h>
+#include <utility>
 
 namespace {
 constexpr std::size_t kReceiveSize = 4096;
@@ -21,12 +23,7 @@ CRequestServer::CRequestServer(const CEngineCalls& calls, CMessagePresenter& pre
 {
 }
 
-CRequestServer::~CRequestServer()
-{
-    // Notifiers go before the descriptors they watch.
-    m_readNotifier.reset();
-    m_acceptNotifier.reset();
-}
+CRequestServer::~CRequestServer() = default;
 
 bool CRequestServer::Start(std::uint16_t port)
 {
@@ -54,54 +51,56 @@ void CRequestServer::OnAccept()
                 continue;
             return; // nothing pending (EAGAIN) or a transient accept error
         }
-        // The newest connection becomes the current one; the one it replaces is closed
-        // at once, so no released connection is ever used.
-        CloseConnection();
-        m_connection.Reset(fd);
-        ++m_generation;
-        m_readNotifier = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
-        QObject::connect(m_readNotifier.get(), &QSocketNotifier::activated, [this] { OnReadable(); });
+        auto newest = std::make_unique<CPosConnection>(fd, [this] { OnReadable(); });
+        // Its bytes wait until the engine call in progress has returned.
+        if (m_asking != nullptr)
+            newest->Pause();
+        Replace(std::move(newest));
     }
 }
 
-void CRequestServer::CloseConnection()
+void CRequestServer::Replace(std::unique_ptr<CPosConnection> newest)
 {
-    // The notifier may be the one whose signal is running: delete it later.
-    if (m_readNotifier != nullptr) {
-        m_readNotifier->setEnabled(false);
-        m_readNotifier.release()->deleteLater();
+    std::unique_ptr<CPosConnection> previous = std::exchange(m_current, std::move(newest));
+    if (previous == nullptr)
+        return;
+    // Closing the connection whose request is inside the engine would throw its reply
+    // away (an approved sale the POS would believe failed): it is closed after the reply.
+    if (previous.get() == m_asking) {
+        m_replacedWhileAsking = std::move(previous);
+        return;
     }
-    if (m_connection.Valid())
-        ::shutdown(m_connection.Get(), SHUT_RDWR);
-    m_connection.Reset();
+    CPosConnection::Release(std::move(previous));
 }
 
 void CRequestServer::OnReadable()
 {
-    if (!m_connection.Valid())
+    // The engine is not re-entrant and the dispatcher's buffers are shared.
+    if (m_current == nullptr || m_asking != nullptr)
         return;
     char request[kReceiveSize] = {};
-    const long received = CTcp::RecvSome(m_connection.Get(), request, sizeof(request), 0);
+    const long received = CTcp::RecvSome(m_current->Fd(), request, sizeof(request), 0);
     if (received == -2)
         return; // spurious wake-up: nothing to read yet
     if (received <= 0) {
-        CloseConnection(); // the POS closed the connection, or it failed
+        CPosConnection::Release(std::move(m_current)); // the POS closed the connection, or it failed
         return;
     }
     char reply[CRequestDispatcher::kReplyAreaSize] = {};
-    // While the engine runs, this connection must not be read again re-entrantly (a
-    // message box spins the event loop).
-    m_readNotifier->setEnabled(false);
-    const std::uint64_t generation = m_generation;
+    m_asking = m_current.get();
+    m_asking->Pause();
     m_dispatcher.Dispatch(request, static_cast<std::size_t>(received), reply);
-    // The reply goes on the connection that asked, unless a newer one replaced it meanwhile.
-    const bool same = m_connection.Valid() && m_generation == generation;
+    // The reply goes to the connection that asked, even when a newer one replaced it.
     const std::size_t length = ::strnlen(reply, sizeof(reply));
-    if (same && length > 0)
-        CTcp::SendAll(m_connection.Get(), reply, length, kReplySendTimeoutMs);
+    if (length > 0)
+        CTcp::SendAll(m_asking->Fd(), reply, length, kReplySendTimeoutMs);
     // Both held amounts and trade data of the POS.
     CSecureWipe::Wipe(request, sizeof(request));
     CSecureWipe::Wipe(reply, sizeof(reply));
-    if (same && m_readNotifier != nullptr)
-        m_readNotifier->setEnabled(true);
+    m_asking = nullptr;
+    CPosConnection::Release(std::move(m_replacedWhileAsking));
+    // The current connection, the one that asked or a newer one whose bytes have waited,
+    // is read again; pending bytes raise the notification at once.
+    if (m_current != nullptr)
+        m_current->Resume();
 }

@@ -5,12 +5,18 @@
 #include <cstdint>
 #include <memory>
 
-class QSocketNotifier;
 class CMessagePresenter;
+class CPosConnection;
+class QSocketNotifier;
 
 // The agent's POS service: one listening socket on the loopback address and one current
 // connection, the newest accepted, which replaces (and closes) the one before. All
 // notifications run on the thread of the Qt event loop; nothing polls on a timer.
+//
+// Requests are handled strictly one at a time. A message box or customer window runs a
+// nested event loop while the engine works: connections are still accepted then, but no
+// connection is read until the engine call has returned. A connection replaced while its
+// own request is inside the engine gets that request's reply first, then it is closed.
 class CRequestServer {
 public:
     static constexpr int kBacklog = 5;
@@ -26,21 +32,22 @@ public:
     // agent runs on without a server. Returns true when listening.
     bool Start(std::uint16_t port);
     std::uint16_t Port() const { return m_port; }
-    bool HasConnection() const { return m_connection.Valid(); }
-
-    // One read notification's work: receive once, dispatch, reply. Public for tests.
-    void OnReadable();
+    bool HasConnection() const { return m_current != nullptr; }
 
 private:
     void OnAccept();
-    void CloseConnection();
+    // One read notification's work: receive once, dispatch, reply.
+    void OnReadable();
+    void Replace(std::unique_ptr<CPosConnection> newest);
 
     CRequestDispatcher m_dispatcher;
     CMessagePresenter& m_presenter;
     CUniqueFd m_listener;
-    CUniqueFd m_connection;
     std::unique_ptr<QSocketNotifier> m_acceptNotifier;
-    std::unique_ptr<QSocketNotifier> m_readNotifier;
+    std::unique_ptr<CPosConnection> m_current;
+    // While a request is inside the engine: the connection that sent it, and, once a newer
+    // connection has replaced it, that connection kept until its reply has gone out.
+    CPosConnection* m_asking = nullptr;
+    std::unique_ptr<CPosConnection> m_replacedWhileAsking;
     std::uint16_t m_port = 0;
-    std::uint64_t m_generation = 0; // counts accepted connections
 };

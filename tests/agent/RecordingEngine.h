@@ -18,6 +18,9 @@ struct CRecordingEngine {
     // Writes the engine's record into the output buffer when a call succeeds.
     static inline std::function<void(char*)> fill;
     static inline std::string cardState = "01";
+    // Runs inside every call once it is recorded, as the engine's windows would (a nested
+    // event loop, say).
+    static inline std::function<void()> inside;
 
     static void Reset()
     {
@@ -25,6 +28,7 @@ struct CRecordingEngine {
         result = 0;
         fill = nullptr;
         cardState = "01";
+        inside = nullptr;
     }
 
     static std::string Field(const char* p, std::size_t width)
@@ -34,8 +38,14 @@ struct CRecordingEngine {
         return std::string(p, strnlen(p, width));
     }
     static std::string Int(int v) { return std::to_string(v); }
+    static void Inside()
+    {
+        if (inside)
+            inside();
+    }
     static int Finish(char* out)
     {
+        Inside();
         if (result == 0 && fill && out != nullptr)
             fill(out);
         return result;
@@ -86,16 +96,19 @@ struct CRecordingEngine {
     static int32_t Accept(int32_t reader)
     {
         calls.push_back({"CardAccept", {Int(reader)}});
+        Inside();
         return result;
     }
     static int32_t Eject(int32_t reader)
     {
         calls.push_back({"CardEject", {Int(reader)}});
+        Inside();
         return result;
     }
     static int32_t State(int32_t reader, char* state)
     {
         calls.push_back({"RequestCardState", {Int(reader), Field(state, 3)}});
+        Inside();
         if (result == 0)
             std::memcpy(state, cardState.data(), std::min<std::size_t>(cardState.size(), 3));
         return result;

@@ -6,10 +6,13 @@
 #include "agent/RecordingPresenter.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstring>
 #include <random>
 #include <string>
 
@@ -66,6 +69,21 @@ protected:
         return reply;
     }
 
+    // What a message box or a customer window does while it is open: a nested event loop.
+    static void RunNestedLoop(int ms)
+    {
+        QEventLoop loop;
+        QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+
+    CUniqueFd ConnectAndSend(const std::string& request)
+    {
+        CUniqueFd fd = CTcp::Connect("127.0.0.1", server.Port(), 2000);
+        CTcp::SendAll(fd.Get(), request.data(), request.size(), 1000);
+        return fd;
+    }
+
     CTempPrefix prefix;
     CRecordingPresenter presenter;
     CEngineCalls table = CRecordingEngine::Table();
@@ -107,6 +125,60 @@ TEST_F(RequestServerTest, RequestSplitOverTwoReadsIsTwoRequests)
     EXPECT_EQ(Exchange(pos.Get(), request.substr(30)), "") << "the rest begins with no known code";
     ASSERT_EQ(CRecordingEngine::calls.size(), 1u);
     EXPECT_EQ(CRecordingEngine::calls[0].args[11], "00000");
+}
+
+TEST_F(RequestServerTest, ConnectionReplacedInsideTheEngineGetsItsReplyBeforeTheNewerOneIsRead)
+{
+    CUniqueFd first = Connect();
+    CUniqueFd second;
+    std::size_t callsWhileInside = 0;
+    long firstWhileInside = 0;
+    long secondWhileInside = 0;
+    CRecordingEngine::fill = [](char* out) { std::memcpy(out + 61, "0000", 4); };
+    CRecordingEngine::inside = [&] {
+        if (CRecordingEngine::calls.size() != 1)
+            return;
+        // A newer connection arrives with its request while the approval's window is open.
+        second = ConnectAndSend("C2");
+        RunNestedLoop(300);
+        char byte;
+        firstWhileInside = CTcp::RecvSome(first.Get(), &byte, 1, 0);
+        secondWhileInside = CTcp::RecvSome(second.Get(), &byte, 1, 0);
+        callsWhileInside = CRecordingEngine::calls.size();
+    };
+    const std::string approval =
+        Exchange(first.Get(), "F1" + std::string(20, 'M') + "I00" + "000000001000" + std::string(68, ' '), 2000);
+    EXPECT_EQ(callsWhileInside, 1u) << "no request is dispatched while another is inside the engine";
+    EXPECT_EQ(firstWhileInside, -2) << "the asking connection is not closed under its request";
+    EXPECT_EQ(secondWhileInside, -2) << "the newer connection is not answered while the engine works";
+    ASSERT_EQ(approval.size(), 432u) << "the approved sale's reply reaches the connection that asked";
+    EXPECT_EQ(approval.substr(61, 4), "0000");
+    char byte;
+    EXPECT_EQ(CTcp::RecvSome(first.Get(), &byte, 1, 1000), 0) << "replaced: closed once its reply is out";
+    EXPECT_EQ(Exchange(second.Get(), "", 300), "01") << "the newer connection's waiting request comes next";
+    ASSERT_EQ(CRecordingEngine::calls.size(), 2u);
+    EXPECT_EQ(CRecordingEngine::calls[1].name, "RequestCardState");
+}
+
+TEST_F(RequestServerTest, ConnectionReplacedWhileItsRequestWaitsIsClosedUnanswered)
+{
+    CUniqueFd first = Connect();
+    CUniqueFd second;
+    CUniqueFd third;
+    CRecordingEngine::inside = [&] {
+        if (CRecordingEngine::calls.size() != 1)
+            return;
+        second = ConnectAndSend("C3");
+        RunNestedLoop(150);
+        third = ConnectAndSend("C2");
+        RunNestedLoop(150);
+    };
+    EXPECT_EQ(Exchange(first.Get(), "C1", 2000), "00");
+    char byte;
+    EXPECT_EQ(CTcp::RecvSome(second.Get(), &byte, 1, 1000), 0) << "its request never reached the engine";
+    EXPECT_EQ(Exchange(third.Get(), "", 300), "01");
+    ASSERT_EQ(CRecordingEngine::calls.size(), 2u);
+    EXPECT_EQ(CRecordingEngine::calls[1].name, "RequestCardState");
 }
 
 TEST_F(RequestServerTest, AnyBytesNeverHurtTheServer)
