@@ -2,7 +2,8 @@
 #include <cstdint>
 
 // The settings the request server reads afresh for every POS request, and the values
-// derived from them. Each value is read raw into a zeroed 1025-byte buffer.
+// derived from them. Each value is read raw into a zeroed 1025-byte buffer; all eight
+// are read together, from one committed state and with one bounded wait for a lock.
 struct CRequestSettings {
     static constexpr int kSize = 1025;
 
@@ -22,5 +23,7 @@ struct CRequestSettings {
     int touchFlag = 0;
     std::int32_t noSignatureAmount = 0;
 
-    void Read();
+    // False when the store could not be read: every value then reads empty, as a missing
+    // one does, and the store has reported why.
+    bool Read();
 };

@@ -1,86 +1,29 @@
 #include "config/ConfigStore.h"
 
+#include "config/StoreConnection.h"
 #include "platform/Prefix.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <sqlite3.h>
+#include <string_view>
 
 namespace {
 
 constexpr int kTypeString = 1;
 constexpr int kTypeNumber = 4;
 
-const char* const kSchema =
-    "CREATE TABLE IF NOT EXISTS reg_key (path TEXT PRIMARY KEY);"
-    "CREATE TABLE IF NOT EXISTS reg_value (path TEXT NOT NULL, name TEXT NOT NULL,"
-    " type INTEGER NOT NULL, data BLOB NOT NULL, PRIMARY KEY (path, name));";
-
 std::string FullPath(const std::string& keyPath) { return "HKCU\\" + keyPath; }
-
-void Report(sqlite3* db, const char* what)
-{
-    std::fprintf(stderr, "settings store %s: %s: %s\n", CPrefix::RegistryDb().c_str(), what,
-                 db != nullptr ? sqlite3_errmsg(db) : "cannot open");
-}
-
-// One open connection for one operation.
-class CDatabase {
-public:
-    explicit CDatabase(bool forWriting)
-    {
-        const std::string path = CPrefix::RegistryDb().string();
-        if (!forWriting) {
-            std::error_code ec;
-            if (!std::filesystem::exists(path, ec))
-                return; // a store never written reads as empty
-        } else {
-            CPrefix::EnsureLayout();
-        }
-        int flags = forWriting ? (SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) : SQLITE_OPEN_READONLY;
-        if (sqlite3_open_v2(path.c_str(), &m_db, flags | SQLITE_OPEN_FULLMUTEX, nullptr) != SQLITE_OK) {
-            Report(m_db, "open");
-            Close();
-            return;
-        }
-        sqlite3_busy_timeout(m_db, 3000);
-        if (forWriting && sqlite3_exec(m_db, kSchema, nullptr, nullptr, nullptr) != SQLITE_OK) {
-            // A damaged file is reported and left alone.
-            Report(m_db, "schema");
-            Close();
-        }
-    }
-    ~CDatabase() { Close(); }
-    CDatabase(const CDatabase&) = delete;
-    CDatabase& operator=(const CDatabase&) = delete;
-
-    sqlite3* Get() const { return m_db; }
-    bool Exec(const char* sql)
-    {
-        if (sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr) == SQLITE_OK)
-            return true;
-        Report(m_db, sql);
-        return false;
-    }
-
-private:
-    void Close()
-    {
-        if (m_db != nullptr)
-            sqlite3_close(m_db);
-        m_db = nullptr;
-    }
-    sqlite3* m_db = nullptr;
-};
 
 class CStatement {
 public:
-    CStatement(sqlite3* db, const char* sql)
+    CStatement(const CStoreConnection& db, const char* sql)
     {
-        if (sqlite3_prepare_v2(db, sql, -1, &m_stmt, nullptr) != SQLITE_OK) {
-            Report(db, "prepare");
+        if (sqlite3_prepare_v2(db.Get(), sql, -1, &m_stmt, nullptr) != SQLITE_OK) {
+            db.Report("prepare");
             m_stmt = nullptr;
         }
     }
@@ -90,6 +33,12 @@ public:
     sqlite3_stmt* Get() const { return m_stmt; }
     void Text(int i, const std::string& s) { sqlite3_bind_text(m_stmt, i, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT); }
     void Blob(int i, const std::string& s) { sqlite3_bind_blob(m_stmt, i, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT); }
+    std::string ColumnBlob(int i) const
+    {
+        const void* blob = sqlite3_column_blob(m_stmt, i);
+        const int size = sqlite3_column_bytes(m_stmt, i);
+        return blob != nullptr ? std::string(static_cast<const char*>(blob), static_cast<std::size_t>(size)) : std::string();
+    }
 
 private:
     sqlite3_stmt* m_stmt = nullptr;
@@ -97,10 +46,10 @@ private:
 
 bool ReadRaw(const std::string& keyPath, const std::string& name, int type, std::string* data)
 {
-    CDatabase db(false);
+    CStoreConnection db(CStoreConnection::Purpose::kRead);
     if (db.Get() == nullptr)
         return false;
-    CStatement st(db.Get(), "SELECT type, data FROM reg_value WHERE path = ?1 AND name = ?2");
+    CStatement st(db, "SELECT type, data FROM reg_value WHERE path = ?1 AND name = ?2");
     if (st.Get() == nullptr)
         return false;
     st.Text(1, FullPath(keyPath));
@@ -108,15 +57,25 @@ bool ReadRaw(const std::string& keyPath, const std::string& name, int type, std:
     int rc = sqlite3_step(st.Get());
     if (rc != SQLITE_ROW) {
         if (rc != SQLITE_DONE)
-            Report(db.Get(), "read");
+            db.Report("read");
         return false;
     }
     if (sqlite3_column_int(st.Get(), 0) != type)
         return false;
-    const void* blob = sqlite3_column_blob(st.Get(), 1);
-    int size = sqlite3_column_bytes(st.Get(), 1);
-    data->assign(blob != nullptr ? static_cast<const char*>(blob) : "", static_cast<std::size_t>(size));
+    *data = st.ColumnBlob(1);
     return true;
+}
+
+// The raw read's copy: the value goes into a zeroed query buffer of 1024 bytes, and that
+// whole buffer to the caller's. A value longer than the query buffer does not fit; the
+// query fails and the caller's buffer stays as it was.
+void CopyRaw(const std::string& data, char* out)
+{
+    if (data.size() > CConfigStore::kRawReadSize)
+        return;
+    char buffer[CConfigStore::kRawReadSize] = {};
+    std::memcpy(buffer, data.data(), data.size());
+    std::memcpy(out, buffer, sizeof(buffer));
 }
 
 std::string StringData(const std::string& text)
@@ -150,26 +109,25 @@ bool CConfigStore::ReadValue(const std::string& keyPath, const std::string& name
 
 bool CConfigStore::WriteValue(const std::string& keyPath, const std::string& name, int type, const std::string& data)
 {
-    CDatabase db(true);
-    if (db.Get() == nullptr || !db.Exec("BEGIN IMMEDIATE"))
+    CStoreConnection db(CStoreConnection::Purpose::kWrite);
+    if (db.Get() == nullptr)
         return false;
-    bool ok = false;
-    {
-        CStatement key(db.Get(), "INSERT OR IGNORE INTO reg_key(path) VALUES (?1)");
-        CStatement value(db.Get(), "INSERT OR REPLACE INTO reg_value(path, name, type, data) VALUES (?1, ?2, ?3, ?4)");
-        if (key.Get() != nullptr && value.Get() != nullptr) {
-            key.Text(1, FullPath(keyPath));
-            value.Text(1, FullPath(keyPath));
-            value.Text(2, name);
-            sqlite3_bind_int(value.Get(), 3, type);
-            value.Blob(4, data);
-            ok = sqlite3_step(key.Get()) == SQLITE_DONE && sqlite3_step(value.Get()) == SQLITE_DONE;
-            if (!ok)
-                Report(db.Get(), "write");
-        }
-    }
-    if (ok)
+    // Everything is prepared before the write lock is taken, so the lock is held only for
+    // the two rows and the commit.
+    CStatement key(db, "INSERT OR IGNORE INTO reg_key(path) VALUES (?1)");
+    CStatement value(db, "INSERT OR REPLACE INTO reg_value(path, name, type, data) VALUES (?1, ?2, ?3, ?4)");
+    if (key.Get() == nullptr || value.Get() == nullptr)
+        return false;
+    key.Text(1, FullPath(keyPath));
+    value.Text(1, FullPath(keyPath));
+    value.Text(2, name);
+    sqlite3_bind_int(value.Get(), 3, type);
+    value.Blob(4, data);
+    if (!db.Exec("BEGIN IMMEDIATE"))
+        return false;
+    if (sqlite3_step(key.Get()) == SQLITE_DONE && sqlite3_step(value.Get()) == SQLITE_DONE)
         return db.Exec("COMMIT");
+    db.Report("write");
     db.Exec("ROLLBACK");
     return false;
 }
@@ -206,15 +164,42 @@ bool CConfigStore::WriteProfileInt(const std::string& section, const std::string
 void CConfigStore::ReadConfigRaw(const std::string& name, char* out)
 {
     std::string data;
-    if (out == nullptr || !ReadRaw(kConfigKey, name, kTypeString, &data))
-        return;
-    char buffer[kRawReadSize] = {};
-    // A value longer than the query buffer does not fit; the query fails and the
-    // caller's buffer stays as it was.
-    if (data.size() > kRawReadSize)
-        return;
-    std::memcpy(buffer, data.data(), data.size());
-    std::memcpy(out, buffer, kRawReadSize);
+    if (out != nullptr && ReadRaw(kConfigKey, name, kTypeString, &data))
+        CopyRaw(data, out);
+}
+
+bool CConfigStore::ReadConfigRawSet(std::span<const SRawValue> values)
+{
+    CStoreConnection db(CStoreConnection::Purpose::kRead);
+    if (db.Absent())
+        return true;
+    if (db.Get() == nullptr)
+        return false;
+    // One statement is one read transaction: the values come from one committed state,
+    // and a lock held elsewhere is waited for once.
+    CStatement st(db, "SELECT name, data FROM reg_value WHERE path = ?1 AND type = 1");
+    if (st.Get() == nullptr)
+        return false;
+    st.Text(1, FullPath(kConfigKey));
+    std::map<std::string, std::string, std::less<>> found;
+    int rc = SQLITE_ROW;
+    while ((rc = sqlite3_step(st.Get())) == SQLITE_ROW) {
+        const auto* name = reinterpret_cast<const char*>(sqlite3_column_text(st.Get(), 0));
+        const auto wanted = [&](const SRawValue& v) { return v.name != nullptr && std::string_view(v.name) == name; };
+        if (name != nullptr && std::any_of(values.begin(), values.end(), wanted))
+            found.emplace(name, st.ColumnBlob(1));
+    }
+    if (rc != SQLITE_DONE) {
+        db.Report("read");
+        return false;
+    }
+    for (const SRawValue& v : values) {
+        if (v.name == nullptr || v.out == nullptr)
+            continue;
+        if (const auto it = found.find(std::string_view(v.name)); it != found.end())
+            CopyRaw(it->second, v.out);
+    }
+    return true;
 }
 
 void CConfigStore::ReadConfigRawToZero(const std::string& name, char* out, std::size_t outSize)

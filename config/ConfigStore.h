@@ -1,12 +1,14 @@
 #pragma once
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
 // The settings store shared by the agent and the engine: registry keys and values kept
 // in $PREFIX/registry.db. Every operation opens the database, does its work in one
-// transaction and closes it again. A missing database reads as empty; a damaged one is
-// reported on stderr and never overwritten.
+// transaction and closes it again, waiting at most a few seconds in all for a lock held
+// elsewhere. A write cut off by a crash is undone by the next operation. A missing
+// database reads as empty; a damaged one is reported on stderr and never overwritten.
 class CConfigStore {
 public:
     // Key paths, as the system names them (without the HKCU\ root).
@@ -29,6 +31,15 @@ public:
     // whole buffer is copied to `out` (at least 1025 bytes, ending in a zero). A missing
     // key or value leaves `out` as it was.
     static void ReadConfigRaw(const std::string& name, char* out);
+    // The raw read of several CONFIG values at once, from one committed state and with
+    // one wait for a lock: each named value as ReadConfigRaw reads it. False when the
+    // store could not be read (locked past the wait, damaged); every buffer is then left
+    // as it was. A store never written reads as empty and succeeds.
+    struct SRawValue {
+        const char* name;
+        char* out; // at least kRawCallerSize bytes
+    };
+    static bool ReadConfigRawSet(std::span<const SRawValue> values);
     // The engine's copy of the raw read: copies only up to the terminating zero.
     static void ReadConfigRawToZero(const std::string& name, char* out, std::size_t outSize);
 

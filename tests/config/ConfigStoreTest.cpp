@@ -5,9 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstring>
 #include <fstream>
+#include <poll.h>
 #include <sqlite3.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -35,6 +38,43 @@ bool StoredRow(const std::string& path, const std::string& name, int* type, std:
 }
 
 const std::string kConfigPath = "HKCU\\Software\\RIVARUVERO\\RivarUVEro\\CONFIG";
+
+// Another process that starts a large write transaction in `journalMode`, changes the
+// CONFIG values and spills thousands of new rows past its small page cache, so that the
+// database file itself holds uncommitted pages; it is killed with SIGKILL there.
+// Returns false when the writer never got that far.
+bool KillWriterMidTransaction(const char* journalMode)
+{
+    int ready[2];
+    if (::pipe(ready) != 0)
+        return false;
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(ready[0]);
+        sqlite3* db = nullptr;
+        sqlite3_open_v2(CPrefix::RegistryDb().c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+        const std::string sql = std::string("PRAGMA journal_mode=") + journalMode + ";"
+            "PRAGMA cache_size=8;"
+            "BEGIN IMMEDIATE;"
+            "UPDATE reg_value SET data = X'393900' WHERE path LIKE '%CONFIG';"
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000)"
+            " INSERT INTO reg_value SELECT 'HKCU\\Software\\BULK', 'V' || i, 1, randomblob(1000) FROM n;";
+        if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK)
+            (void)!::write(ready[1], "R", 1);
+        for (;;)
+            ::pause(); // killed here, the transaction still open
+    }
+    ::close(ready[1]);
+    pollfd wait{ready[0], POLLIN, 0};
+    char mark = 0;
+    const bool reached = pid > 0 && ::poll(&wait, 1, 20000) == 1 && ::read(ready[0], &mark, 1) == 1;
+    ::close(ready[0]);
+    if (pid > 0) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, nullptr, 0);
+    }
+    return reached;
+}
 
 } // namespace
 
@@ -132,6 +172,33 @@ TEST(ConfigStore, DamagedDatabaseIsReportedAndNeverOverwritten)
     std::ifstream in(CPrefix::RegistryDb(), std::ios::binary);
     std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(content, garbage);
+}
+
+TEST(ConfigStore, WriterKilledMidTransactionLeavesTheOldValuesReadable)
+{
+    // Rollback journal: the database file holds uncommitted pages and a hot journal the
+    // next opener must roll back. Write-ahead log: uncommitted frames the next opener
+    // must skip.
+    for (const char* mode : {"DELETE", "WAL"}) {
+        SCOPED_TRACE(mode);
+        CTempPrefix prefix;
+        ASSERT_TRUE(CConfigStore::WriteProfileString("CONFIG", "SLNETPORT", "03"));
+        ASSERT_TRUE(CConfigStore::WriteProfileString("CONFIG", "IP", "10.1.2.3"));
+        ASSERT_TRUE(KillWriterMidTransaction(mode));
+        const char* leftOver = std::string(mode) == "WAL" ? "registry.db-wal" : "registry.db-journal";
+        ASSERT_TRUE(std::filesystem::exists(prefix.Path() / leftOver)) << "the kill left no unfinished write";
+
+        char slnetport[1025] = {};
+        CConfigStore::ReadConfigRaw("SLNETPORT", slnetport);
+        EXPECT_STREQ(slnetport, "03");
+        EXPECT_EQ(CConfigStore::ReadProfileString("CONFIG", "IP"), "10.1.2.3");
+        std::string bulk;
+        EXPECT_FALSE(CConfigStore::ReadValue("Software\\BULK", "V1", 1, &bulk)) << "uncommitted rows stay unseen";
+
+        ASSERT_TRUE(CConfigStore::WriteProfileString("CONFIG", "SLNETPORT", "04"));
+        EXPECT_EQ(CConfigStore::ReadProfileString("CONFIG", "SLNETPORT"), "04");
+        EXPECT_EQ(CConfigStore::ReadProfileString("CONFIG", "IP"), "10.1.2.3");
+    }
 }
 
 TEST(ConfigStore, SerialPortsListedFromDosDevicesSortedAsText)
