@@ -96,8 +96,6 @@ void CCustomerDialog::showEvent(QShowEvent* event)
     if (!m_opened) {
         m_opened = true;
         setFixedSize(TemplateSize().expandedTo(sizeHint()));
-        raise();
-        activateWindow();
         if (m_timeLimitMs >= 0)
             QTimer::singleShot(m_timeLimitMs, this, [this] { reject(); });
     }
