@@ -9,10 +9,9 @@
 void CWindowWorker::Start(const char* name, std::function<void(std::stop_token)> body)
 {
     Stop();
-    m_thread = std::jthread([name, body = std::move(body)](std::stop_token stop) {
-        ::pthread_setname_np(::pthread_self(), name);
-        body(stop);
-    });
+    m_thread = std::jthread(std::move(body));
+    // Named from here, so the name is there before Start returns.
+    ::pthread_setname_np(m_thread.native_handle(), name);
 }
 
 void CWindowWorker::Stop()

@@ -20,7 +20,7 @@ public:
     CWindowWorker(const CWindowWorker&) = delete;
     CWindowWorker& operator=(const CWindowWorker&) = delete;
 
-    // Runs `body` on a new thread named `name` (a literal, at most 15 characters); a thread still
+    // Runs `body` on a new thread named `name` (at most 15 characters); a thread still
     // running from before is stopped first.
     void Start(const char* name, std::function<void(std::stop_token)> body);
     // Asks the body to stop and waits for it to end, without a limit: the body sees the
