@@ -191,10 +191,11 @@ int CHostLink::Exchange(char* response, std::size_t responseLength, char* reques
     return 0;
 }
 
-// One receive phase. Reads never take more than the phase expects, so bytes of a later
-// phase stay in the socket, and never more than the receive buffer holds. Each wait is
-// bounded by what is left of the phase, so a peer that trickles bytes cannot stretch
-// the phase past its limit.
+// One receive phase, with a fresh buffer. Each read takes whatever the socket holds, up
+// to the room left in the buffer: bytes that arrive together with the response belong to
+// the response phase and go when it ends, so the end mark is looked for only in what
+// comes after the acknowledgement. Each wait is bounded by what is left of the phase, so
+// a peer that trickles bytes cannot stretch the phase past its limit.
 int CHostLink::ReceivePhase(Phase phase, char* response, std::size_t responseLength, const SHostTraceTexts& texts)
 {
     const bool awaitResponse = phase == Phase::Response;
@@ -229,7 +230,7 @@ int CHostLink::ReceivePhase(Phase phase, char* response, std::size_t responseLen
             return -2;
         }
         // A failed wait counts as readable: the read below tells what happened.
-        const ssize_t n = ::recv(m_socket.Get(), buffer + count, target - count, MSG_DONTWAIT);
+        const ssize_t n = ::recv(m_socket.Get(), buffer + count, sizeof(buffer) - count, MSG_DONTWAIT);
         if (n == 0) {
             TraceText(texts[SHostTraceTexts::kPeerClosed]);
             Close();
