@@ -3,6 +3,7 @@
 #include "platform/Cp949.h"
 #include "platform/SecureWipe.h"
 #include "platform/Tcp.h"
+#include "platform/WipedBuffer.h"
 
 #include <algorithm>
 #include <arpa/inet.h>
@@ -203,12 +204,8 @@ int CHostLink::ReceivePhase(Phase phase, char* response, std::size_t responseLen
     const SHostTraceTexts::Slot timeoutSlot =
         awaitResponse ? SHostTraceTexts::kResponseTimeout : SHostTraceTexts::kEndMarkTimeout;
 
-    char buffer[kReceiveBufferSize];
-    std::memset(buffer, 0, sizeof(buffer));
-    struct SWipeOnExit {
-        char* data;
-        ~SWipeOnExit() { CSecureWipe::Wipe(data, kReceiveBufferSize); }
-    } wipe{buffer};
+    CWipedBuffer<kReceiveBufferSize> received;
+    char* const buffer = received.data();
 
     std::size_t count = 0;
     bool taken = false;
@@ -230,7 +227,7 @@ int CHostLink::ReceivePhase(Phase phase, char* response, std::size_t responseLen
             return -2;
         }
         // A failed wait counts as readable: the read below tells what happened.
-        const ssize_t n = ::recv(m_socket.Get(), buffer + count, sizeof(buffer) - count, MSG_DONTWAIT);
+        const ssize_t n = ::recv(m_socket.Get(), buffer + count, received.size() - count, MSG_DONTWAIT);
         if (n == 0) {
             TraceText(texts[SHostTraceTexts::kPeerClosed]);
             Close();
