@@ -64,9 +64,10 @@ int CReaderLink::SendFrame(const std::uint8_t* data, std::size_t n)
     std::uint8_t trailer[CReaderFrame::TrailerSize];
     CReaderFrame::Header(n, header);
     CReaderFrame::Trailer(data, n, trailer);
-    m_port.Write(header, sizeof(header));
-    m_port.Write(data, n);
-    return m_port.Write(trailer, sizeof(trailer));
+    // One write with one limit: a frame goes out whole or the send fails, never a
+    // trailer without its header after the line was stalled.
+    const std::span<const std::uint8_t> pieces[] = {header, {data, n}, trailer};
+    return m_port.WritePieces(pieces, WaitFor(kWriteLimitMs));
 }
 
 int CReaderLink::SendCode(std::uint8_t code)

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <span>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -39,6 +40,7 @@ public:
     static constexpr int kQuietMs = 100;         // Pattern B/C receive and the discard wait
     static constexpr int kAcceptAttempts = 3;    // Pattern A and B
     static constexpr int kNakAttempts = 3;       // Pattern C receptions
+    static constexpr int kWriteLimitMs = 5000;   // for a whole frame to leave
 
     // Builds a request into the frame buffer (capacity kBufferSize) and returns its length
     // (code byte included). Called after each DiscardInput.
@@ -84,8 +86,9 @@ public:
     bool IsOpen() const { return m_port.IsOpen(); }
     const CSerialDevice& Port() const { return m_port; }
 
-    // Sends one frame for `n` bytes of code and data (three writes: STX+LEN, payload,
-    // ETX+LRC). Returns the last write's result (0 or an errno).
+    // Sends one frame for `n` bytes of code and data (STX+LEN, payload, ETX+LRC) as one
+    // write within kWriteLimitMs. 0 when the whole frame went out; otherwise an errno, and
+    // nothing of the frame is left to go out later.
     int SendFrame(const std::uint8_t* data, std::size_t n);
     int SendCode(std::uint8_t code);
 
@@ -139,8 +142,8 @@ public:
     // A pause between sending and receiving; a plain sleep, the port is idle meanwhile.
     void Pause(int ms) const;
 
-    // Tests shorten the long reader waits: every wait and pause longer than the cap is
-    // cut to it (0 = no cap, the default). The 100 ms quiet waits are never cut.
+    // Tests shorten the long reader waits: every wait, pause and write limit longer than
+    // the cap is cut to it (0 = no cap, the default). The 100 ms quiet waits are never cut.
     void SetWaitCap(int ms) { m_waitCap = ms; }
     // Tests on a loaded machine widen the 100 ms quiet window of the discard wait and of
     // Patterns B and C, so that a scripted reader's late refusal is not read as consent.

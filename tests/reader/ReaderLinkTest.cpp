@@ -5,10 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <fstream>
 #include <sys/file.h>
 #include <termios.h>
+#include <thread>
 
 namespace {
 
@@ -26,6 +29,54 @@ std::size_t BuildReset(std::uint8_t* buffer)
     std::memcpy(buffer, kResetRequest, sizeof(kResetRequest));
     return sizeof(kResetRequest);
 }
+
+// A pseudo-terminal linked as a port whose far end reads only when the test does, so
+// that the line can be stalled.
+class CQuietLine {
+public:
+    explicit CQuietLine(int port)
+    {
+        m_master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+        EXPECT_GE(m_master, 0);
+        EXPECT_EQ(::grantpt(m_master), 0);
+        EXPECT_EQ(::unlockpt(m_master), 0);
+        std::filesystem::create_directories(CPrefix::DosDevices());
+        m_link = CPrefix::SerialPortLink(port);
+        std::filesystem::remove(m_link);
+        std::filesystem::create_symlink(::ptsname(m_master), m_link);
+    }
+    ~CQuietLine()
+    {
+        ::close(m_master);
+        std::error_code ec;
+        std::filesystem::remove(m_link, ec);
+    }
+    CQuietLine(const CQuietLine&) = delete;
+    CQuietLine& operator=(const CQuietLine&) = delete;
+
+    // Everything on the line until it has been quiet for a while after `done` is set.
+    Bytes ReadUntilQuiet(const std::atomic<bool>& done)
+    {
+        Bytes carried;
+        for (;;) {
+            pollfd pfd{m_master, POLLIN, 0};
+            if (::poll(&pfd, 1, 300) <= 0) {
+                if (done)
+                    return carried;
+                continue;
+            }
+            std::uint8_t chunk[4096];
+            const ssize_t n = ::read(m_master, chunk, sizeof(chunk));
+            if (n <= 0)
+                return carried;
+            carried.insert(carried.end(), chunk, chunk + n);
+        }
+    }
+
+private:
+    int m_master = -1;
+    std::filesystem::path m_link;
+};
 
 class ReaderLinkTest : public ::testing::Test {
 protected:
@@ -226,6 +277,38 @@ TEST_F(ReaderLinkTest, OnlyStatusFramesEndTheReplyWaitInSilence)
     EXPECT_EQ(m_link.ReceiveReply(300), CReaderLink::kSilence);
     stop = true;
     flood.join();
+}
+
+// A line that stalls and frees again: the frame reaches the reader whole, or the send
+// fails and no piece of it goes out later.
+TEST_F(ReaderLinkTest, StalledLineCarriesAWholeFrameOrNone)
+{
+    CQuietLine line(kPort);
+    ASSERT_EQ(m_link.Open(kPort, 115200), CReaderLink::kOk);
+    m_link.SetWaitCap(300); // cuts the write limit
+    const Bytes filler(4096, 0xFF);
+    for (int round = 0; round < 2; ++round) { // the driver moves bytes on once more
+        while (::write(m_link.Port().Fd(), filler.data(), filler.size()) > 0) {
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    std::atomic<bool> sendDone{false};
+    Bytes carried;
+    std::thread farEnd([&] {
+        // The far end frees the line after a while, or as soon as the send gave up.
+        for (int i = 0; i < 65 && !sendDone; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        carried = line.ReadUntilQuiet(sendDone);
+    });
+    const int sent = m_link.SendFrame(kResetRequest, sizeof(kResetRequest));
+    sendDone = true;
+    farEnd.join();
+    const auto frameStart = std::find_if(carried.begin(), carried.end(), [](std::uint8_t b) { return b != 0xFF; });
+    const Bytes after(frameStart, carried.end());
+    if (sent == 0)
+        EXPECT_EQ(after, ResetFrame());
+    else
+        EXPECT_TRUE(after.empty()) << "a failed send left " << after.size() << " bytes on the line";
 }
 
 // Pattern A: which answers end the exchange, which are retried, and how often it sends.
