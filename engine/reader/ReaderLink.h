@@ -2,6 +2,7 @@
 #include "engine/reader/ReaderFrame.h"
 #include "platform/SerialDevice.h"
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -23,7 +24,8 @@
 //
 // Results (the reader subsystem's values): 0 success, 2 port not open, 3 already open,
 // 4 ESC (cancelled), 5 EOT instead of the response, 6 open failed, 7 nothing arrived
-// within the wait limit, 8 malformed frame / unexpected answer / attempts used up.
+// within the wait limit, 8 malformed frame / unexpected answer / attempts used up / a
+// line that hung up or failed (never 7: a dead line must not read as "nothing yet").
 class CReaderLink {
 public:
     enum EResult : int {
@@ -93,10 +95,13 @@ public:
     int SendCode(std::uint8_t code);
 
     // Reads one frame into `buffer` (capacity bytes, never more). `waitMs` bounds each
-    // silence, not the whole frame. 0 well-formed, 7 silence, hang-up or closed port, 8 malformed.
+    // silence within a frame, not the whole frame; bytes that start no frame (noise before
+    // STX) do not count as an answer and end the receive at `waitMs` all the same.
+    // 0 well-formed, 7 nothing arrived, 8 malformed or the line hung up or failed,
+    // 2 the port is not open.
     int ReceiveFrame(std::uint8_t* buffer, std::size_t capacity, int waitMs);
     // As ReceiveFrame, passing over status frames; a reader that sends nothing but status
-    // frames for longer than `waitMs` ends it with 7.
+    // frames (or noise) for longer than `waitMs` ends it with 7.
     int ReceiveReply(std::uint8_t* buffer, std::size_t capacity, int waitMs);
     // The same into the link's own frame buffer.
     int ReceiveFrame(int waitMs) { return ReceiveFrame(m_buffer, kBufferSize, waitMs); }
@@ -152,6 +157,9 @@ public:
     int WaitFor(int ms) const { return (m_waitCap > 0 && ms > m_waitCap) ? m_waitCap : ms; }
 
 private:
+    using Clock = std::chrono::steady_clock;
+    int ReceiveFrameBy(std::uint8_t* buffer, std::size_t capacity, int waitMs, Clock::time_point quietUntil);
+
     int m_lastResult = 0;
     int m_retryCounter = 0;
     CSerialDevice m_port;

@@ -119,7 +119,8 @@ public:
     // Waits for the answer to 0x10, 0x18 or 0x32 (see the .cpp for the steps). 0 a final
     // frame arrived (outputs filled when its code suits the type), 2, 4 ESC, 5 EOT, 6 NAK,
     // 7 a second of silence (or 30 s of nothing but progress), 8 three malformed (or too
-    // short) frames. The link's LastResult() keeps the result of the latest receive.
+    // short) frames or a line that hung up. The link's LastResult() keeps the result of
+    // the latest receive.
     int ReceiveCardData(std::string_view type, char entryMode, SCardData& out);
     // 0x18 with the first 6 bytes of the PIN entry result; 0x32 with the 16-byte account.
     int ContinueWithPin(std::span<const std::uint8_t> pinEntry);

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <sys/file.h>
 #include <termios.h>
 #include <thread>
@@ -250,14 +251,15 @@ TEST_F(ReaderLinkTest, RandomLineNoiseEndsInResultCodes)
     writer.join();
 }
 
-TEST_F(ReaderLinkTest, HangUpEndsTheWaitWithoutSpinning)
+// A hung-up line is a failure, not silence: a caller that polls again on "nothing yet"
+// would spin on a line that can never answer. (A timed-out wait could only give 7.)
+TEST_F(ReaderLinkTest, HangUpEndsTheWaitWithAFailure)
 {
     OpenWith();
     m_peer->HangUp();
-    const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(m_link.ReceiveFrame(5000), CReaderLink::kSilence);
-    EXPECT_EQ(m_link.ReceiveReply(5000), CReaderLink::kSilence);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(4000));
+    EXPECT_EQ(m_link.ReceiveFrame(5000), CReaderLink::kBad);
+    EXPECT_EQ(m_link.ReceiveReply(5000), CReaderLink::kBad);
+    EXPECT_EQ(m_link.ReceiveExpectedWithNak(0xB3), CReaderLink::kBad);
 
     // A request that cannot leave is not sent, and the silence of a dead line is no consent.
     EXPECT_EQ(m_link.SendOnly(BuildReset), CReaderLink::kBad);
@@ -277,6 +279,38 @@ TEST_F(ReaderLinkTest, OnlyStatusFramesEndTheReplyWaitInSilence)
     EXPECT_EQ(m_link.ReceiveReply(300), CReaderLink::kSilence);
     stop = true;
     flood.join();
+}
+
+// Bytes that never start a frame are no answer: they cannot hold a receive beyond its
+// wait limit, however long they go on.
+TEST_F(ReaderLinkTest, NoiseCannotHoldAReceiveBeyondItsWaitLimit)
+{
+    OpenWith();
+    std::atomic<bool> stop{false};
+    std::atomic<bool> writing{true};
+    std::thread noise([&] {
+        for (int i = 0; i < 2000 && !stop; ++i) { // some 20 s of 0xFF unless stopped
+            m_peer->Write(Bytes(32, 0xFF));
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        writing = false;
+    });
+    const struct {
+        const char* name;
+        std::function<int()> receive;
+    } cases[] = {
+        {"frame", [&] { return m_link.ReceiveFrame(300); }},
+        {"reply", [&] { return m_link.ReceiveReply(300); }},
+        {"acknowledged command", [&] { return m_link.ExchangeAcknowledged(BuildReset, 300, 0); }},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.receive(), CReaderLink::kSilence) << c.name;
+        EXPECT_TRUE(writing) << c.name << ": returned only after the noise ended";
+    }
+    stop = true;
+    while (writing) // keep the line draining so that the writer is never stuck
+        m_link.DiscardInput();
+    noise.join();
 }
 
 // A line that stalls and frees again: the frame reaches the reader whole, or the send

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <functional>
 #include <random>
 #include <set>
 #include <string>
@@ -234,6 +235,24 @@ TEST_F(ReaderTransactionTest, EndlessProgressEndsTheWaitAsSilence)
     stop = true;
     reader.join();
     EXPECT_EQ(out.resultCode[0], 0);
+}
+
+// A hung-up line is a failure: a worker that polls again on 7 would spin on it.
+TEST_F(ReaderTransactionTest, HungUpLineEndsEveryWaitWithAFailure)
+{
+    m_peer->HangUp();
+    const struct {
+        const char* name;
+        std::function<int()> receive;
+    } cases[] = {
+        {"card data", [&] { Commands::SCardData out; return m_commands.ReceiveCardData("01", '0', out); }},
+        {"card data, read and sign", [&] { Commands::SCardData out; return m_commands.ReceiveCardData("01", '3', out); }},
+        {"PIN entry", [&] { Commands::SEntryAnswer out; return m_commands.ReceivePinEntry(out); }},
+        {"pad event", [&] { Commands::SReaderEvent out; return m_commands.PollReaderEvent(out); }},
+        {"signature", [&] { Commands::SSignatureData out; return m_commands.ReceiveSignature(out); }},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.receive(), CReaderLink::kBad) << c.name;
 }
 
 TEST_F(ReaderTransactionTest, CashTypeTakesTheAccountListAndIgnoresIcData)
