@@ -237,6 +237,40 @@ TEST_F(ReaderTransactionTest, EndlessProgressEndsTheWaitAsSilence)
     EXPECT_EQ(out.resultCode[0], 0);
 }
 
+// While the customer signs, the pad streams pen positions and the card data can take
+// longer than one poll: the worker polls again on 7. The polls are one wait: the card
+// data is asked for once, and a prompt answered in an earlier poll still marks the PIN.
+TEST_F(ReaderTransactionTest, CardWaitKeepsItsRequestAndPromptAcrossPolls)
+{
+    m_peer->SetHandler([](const Bytes& frame) {
+        std::vector<CPtyPeer::SReply> replies;
+        const Bytes payload = Payload(frame);
+        if (payload == Bytes{0xA2})
+            replies.push_back({CPtyPeer::Frame(0x16), 0});
+        if (!payload.empty() && payload[0] == 0x17) {
+            for (std::uint8_t x = 10; x < 20; ++x)
+                replies.push_back({CReaderFrame::BuildStatus(0xB1, x, 0x34), 20});
+            // Well after the poll that answered the prompt has ended in silence.
+            replies.push_back({CPtyPeer::Frame(0x11, IcCardData("00", 4, "00")), 1500});
+        }
+        return replies;
+    });
+    Commands::SCardData out;
+    int result = CReaderLink::kSilence;
+    for (int poll = 0; poll < 6 && result == CReaderLink::kSilence; ++poll)
+        result = m_commands.ReceiveCardData("01", '1', out);
+    ASSERT_EQ(result, CReaderLink::kOk);
+    EXPECT_EQ(out.icLength, 4u);
+    EXPECT_EQ(std::string(out.block10), "01" + std::string(14, ' '));
+
+    m_link.SendCode(0x99);  // a mark behind everything the wait sent
+    ASSERT_TRUE(m_peer->WaitForFrames(3));
+    std::vector<Bytes> payloads;
+    for (const Bytes& frame : m_peer->Received())
+        payloads.push_back(Payload(frame));
+    EXPECT_EQ(payloads, (std::vector<Bytes>{{0xA2}, {0x17, '0', '0'}, {0x99}}));
+}
+
 // A hung-up line is a failure: a worker that polls again on 7 would spin on it.
 TEST_F(ReaderTransactionTest, HungUpLineEndsEveryWaitWithAFailure)
 {
