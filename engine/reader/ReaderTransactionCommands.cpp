@@ -428,6 +428,9 @@ int CReaderTransactionCommands::ParseReaderEvent(std::span<const std::uint8_t> f
     out = SReaderEvent{};
     if (frame.size() <= CReaderFrame::CodeOffset)
         return CReaderLink::kBad;
+    // A status frame has no code byte: its offset 3 is the pen's y, which takes any value
+    // (0x34 and 0x11 too). Read as a code it would drop pen points, and could end a
+    // signature on the bytes of an earlier frame that lie past the six of a status frame.
     const bool status = CReaderFrame::IsStatusMarker(frame[1]);
     const std::uint8_t code = frame[CReaderFrame::CodeOffset];
     if (!status && code == IcCard::Code) {

@@ -540,6 +540,16 @@ TEST_F(ReaderTransactionTest, PollReportsPenPointsCardDataAndProgress)
     ASSERT_EQ(m_commands.PollReaderEvent(event), CReaderLink::kOk);
     EXPECT_EQ(event.x, Commands::kPenLifted);
 
+    // A status frame has no code byte: a y of 0x34 or 0x11 is a pen position like any other.
+    for (const std::uint8_t y : {std::uint8_t{0x34}, std::uint8_t{0x11}}) {
+        m_peer->Write(CReaderFrame::BuildStatus(0xB1, 0x30, y));
+        ASSERT_EQ(m_commands.PollReaderEvent(event), CReaderLink::kOk) << int(y);
+        EXPECT_EQ(event.kind, '1') << int(y);
+        EXPECT_EQ(event.cardEvent, '0') << int(y);
+        EXPECT_EQ(event.x, 0x30) << int(y);
+        EXPECT_EQ(event.y, y);
+    }
+
     for (const char* result : {"00", "05", "10"}) {
         m_peer->Write(CPtyPeer::Frame(0x11, IcCardData(result, 0, "00")));
         ASSERT_EQ(m_commands.PollReaderEvent(event), CReaderLink::kOk) << result;
