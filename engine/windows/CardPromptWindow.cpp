@@ -96,8 +96,7 @@ int CCardPromptWindow::ShowCardPrompt(int port, std::string_view type, std::stri
         m_link.Close();
         return kWindowResetFailed;
     }
-    if (CReaderTransactionCommands(m_link).RequestCardRead(type, amount, entryMode, option, readerText)
-        != CReaderLink::kOk) {
+    if (m_reader.RequestCardRead(type, amount, entryMode, option, readerText) != CReaderLink::kOk) {
         m_link.Close();
         return kWindowStartFailed;
     }
@@ -136,8 +135,7 @@ int CCardPromptWindow::ShowCardPrompt(int port, std::string_view type, std::stri
 
 void CCardPromptWindow::WaitForCard(std::stop_token stop, CCustomerDialog& dialog)
 {
-    CReaderTransactionCommands reader(m_link);
-    const auto receive = [&] { return reader.ReceiveCardData(m_type, m_entryMode, m_data); };
+    const auto receive = [&] { return m_reader.ReceiveCardData(m_type, m_entryMode, m_data); };
     if (CWindowWorker::PollForAnswer(stop, receive, kPollInterval, CWindowWorker::EFailures::End)) {
         m_success = true;
         dialog.RequestClose();
@@ -193,14 +191,13 @@ int CCardPromptWindow::Continue(int port, std::string_view type, char entryMode,
 {
     if (m_link.Open(port, kContinueBaud) != CReaderLink::kOk)
         return kWindowNotOpened;
-    CReaderTransactionCommands reader(m_link);
-    if (send(reader) != CReaderLink::kOk) {
+    if (send(m_reader) != CReaderLink::kOk) {
         m_link.Close();
         return kWindowStartFailed;
     }
     m_data.Wipe();
     int result = kWindowEndedOtherwise;
-    if (reader.ReceiveCardData(TypeOf(type), entryMode, m_data) == CReaderLink::kOk) {
+    if (m_reader.ReceiveCardData(TypeOf(type), entryMode, m_data) == CReaderLink::kOk) {
         // Only these fields: the flow keeps the rest of the prompt's outputs.
         std::memcpy(out.block4, m_data.block4, sizeof(out.block4));
         std::memcpy(out.block5, m_data.block5, sizeof(out.block5));

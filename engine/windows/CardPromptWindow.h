@@ -61,6 +61,9 @@ private:
                                   SCardOutputs& out);
 
     CReaderLink m_link;
+    // One command object for the request and every wait that answers it: a card wait
+    // keeps what it has done across the receives that come back empty.
+    CReaderTransactionCommands m_reader{m_link};
     CReaderTransactionCommands::SCardData m_data;  // written by the worker while the window is up
     std::atomic<bool> m_success{false};
     std::string m_type;
