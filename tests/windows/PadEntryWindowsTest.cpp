@@ -154,10 +154,12 @@ TEST_F(PadEntryWindowsTest, CustomerNumberTypedOnThePcWhileThePadWaits)
         CWindowDriver driver;
         driver.At(1500, [&](QDialog& w) {
             CWindowDriver::Type(w, c.typed);
-            if (c.byButton)
+            if (c.byButton) {
                 CWindowDriver::Click(w, "확 인");
-            else
+            } else {
+                EXPECT_EQ(w.focusWidget(), w.findChild<QLineEdit*>());  // Enter goes through the field
                 CWindowDriver::Press(w, Qt::Key_Return);
+            }
         });
         EXPECT_EQ(Show(EWindow::Number), kWindowDone);
         EXPECT_EQ(Answer(40), c.expected + std::string(40 - c.expected.size(), '\0'));

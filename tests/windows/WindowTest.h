@@ -107,7 +107,12 @@ public:
             }
         ADD_FAILURE() << "no button " << utf8;
     }
-    static void Press(QDialog& dialog, Qt::Key key) { QTest::keyClick(&dialog, key); }
+    // A key as the customer presses it: to the control that has the focus, if any.
+    static void Press(QDialog& dialog, Qt::Key key)
+    {
+        QWidget* focus = dialog.focusWidget();
+        QTest::keyClick(focus != nullptr ? focus : &dialog, key);
+    }
     static void Type(QDialog& dialog, const QString& text)
     {
         QLineEdit* edit = dialog.findChild<QLineEdit*>();
