@@ -3,7 +3,7 @@
 #include "agent/PosLayouts.h"
 #include "agent/RequestSettings.h"
 #include "platform/Cp949.h"
-#include "platform/MessagePresenter.h"
+#include "engine/windows/MessagePresenter.h"
 #include "platform/SecureWipe.h"
 
 #include <cstring>

@@ -2,7 +2,7 @@
 // answer within its reply area, call the engine with bounded fields, and never read
 // past what was received.
 #include "agent/RequestDispatcher.h"
-#include "platform/MessagePresenter.h"
+#include "engine/windows/MessagePresenter.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -4,7 +4,7 @@
 #include "support/TempPrefix.h"
 
 #include "agent/RecordingEngine.h"
-#include "agent/RecordingPresenter.h"
+#include "support/RecordingPresenter.h"
 
 #include <gtest/gtest.h>
 

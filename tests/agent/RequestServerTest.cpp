@@ -3,7 +3,7 @@
 #include "support/TempPrefix.h"
 
 #include "agent/RecordingEngine.h"
-#include "agent/RecordingPresenter.h"
+#include "support/RecordingPresenter.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>

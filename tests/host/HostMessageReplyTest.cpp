@@ -27,8 +27,8 @@ TEST(HostMessageReply, RecognisesEveryRequestByItsHeader)
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.header);
-        const CMessageLayout* request = CHostMessageReply::RequestLayoutFor(k.header);
-        const CMessageLayout* response = CHostMessageReply::ResponseLayoutFor(k.header);
+        const CWireLayout* request = CHostMessageReply::RequestLayoutFor(k.header);
+        const CWireLayout* response = CHostMessageReply::ResponseLayoutFor(k.header);
         EXPECT_EQ(request ? request->Length() : 0, k.request);
         EXPECT_EQ(response ? response->Length() : 0, k.response);
     }

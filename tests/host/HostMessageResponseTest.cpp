@@ -17,7 +17,7 @@ using C = CHostMessageLayouts;
 namespace {
 
 struct SPlace {
-    const CMessageLayout& layout;
+    const CWireLayout& layout;
     std::string_view name;
     std::size_t offset;
     std::size_t width;
@@ -87,7 +87,7 @@ const SPlace kPlaces[] = {
 };
 
 const struct {
-    const CMessageLayout& layout;
+    const CWireLayout& layout;
     std::size_t length;
 } kResponses[] = {
     {C::DownloadResponse(), 595}, {C::ApprovalResponse(), 1320}, {C::CashResponse(), 308},
@@ -145,7 +145,7 @@ TEST(HostMessageResponse, ReadsAtEveryLengthStayInsideTheMessage)
             auto exact = std::make_unique<char[]>(length + 1);
             std::copy(full.begin(), full.begin() + length, exact.get());
             const std::string_view message(exact.get(), length);
-            for (const SMessageField& field : r.layout.Fields()) {
+            for (const SWireField& field : r.layout.Fields()) {
                 const std::string_view read = r.layout.Read(message, field.name);
                 const std::size_t expected =
                     length <= field.offset ? 0 : std::min(field.width, length - field.offset);

@@ -1,27 +1,18 @@
 #include "tools/hostsim/HostSimResponder.h"
 
 #include "engine/host/HostMessageLayouts.h"
-#include "engine/host/MessageLayout.h"
 #include "platform/Cp949.h"
+#include "platform/HexText.h"
+#include "platform/TimeStamp.h"
 
+#include <cstdint>
 #include <cstdio>
-#include <ctime>
 #include <utility>
 #include <vector>
 
 namespace {
 
 using C = CHostMessageLayouts;
-
-std::string HostTime()
-{
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    char text[32];
-    std::strftime(text, sizeof(text), "%Y%m%d%H%M%S", &local);
-    return text;
-}
 
 std::string Numbered(const char* format, std::size_t n)
 {
@@ -30,19 +21,19 @@ std::string Numbered(const char* format, std::size_t n)
     return text;
 }
 
+// The scenario checked the digits when it was read.
 std::string FromHex(const std::string& hex)
 {
-    std::string bytes;
-    for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
-        bytes.push_back(static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16)));
+    std::string bytes(hex.size() / 2, '\0');
+    CHexText::Decode(hex, reinterpret_cast<std::uint8_t*>(bytes.data()), bytes.size());
     return bytes;
 }
 
 // The body values a plausible host sends back, by message (UTF-8 texts).
-std::vector<std::pair<std::string, std::string>> BodyValues(const CMessageLayout& layout, bool accepted,
+std::vector<std::pair<std::string, std::string>> BodyValues(const CWireLayout& layout, bool accepted,
                                                             std::size_t connection)
 {
-    const std::string date = HostTime();
+    const std::string date = CTimeStamp::LocalNow();
     if (&layout == &C::ApprovalResponse())
         return {{"TradeNo", Numbered("%012lu", connection)},
                 {"AuNo", accepted ? Numbered("%08lu", 30000000 + connection) : ""},
@@ -99,8 +90,9 @@ CHostSimResponder::SKind CHostSimResponder::KindOf(std::string_view header)
     SKind kind;
     if (header.size() < C::kHeaderLength)
         return kind;
-    const std::string_view svc = header.substr(2, 2);
-    const std::string_view type = header.substr(4, 2);
+    constexpr const CWireLayout& sent = C::RequestHeader();
+    const std::string_view svc = sent.Read(header, sent.At("SvcType"));
+    const std::string_view type = sent.Read(header, sent.At("TrdType"));
     if (svc == "DN")
         return {"download", C::kDownloadRequestLength, &C::DownloadResponse()};
     if (svc == "HK")
@@ -126,32 +118,38 @@ std::string CHostSimResponder::Build(std::string_view request, const SHostSimBeh
     const SKind kind = KindOf(request);
     if (kind.response == nullptr)
         return {};
-    const CMessageLayout& layout = *kind.response;
-    const CMessageLayout& requestHeader = C::RequestHeader();
+    // Body fields are named at run time (the scenario's "fields" among them); the header
+    // is the same in every response table.
+    const CWireLayout& layout = *kind.response;
+    constexpr const CWireLayout& sent = C::RequestHeader();
+    constexpr const CWireLayout& header = C::ResponseHeader();
     std::string response(layout.Length(), ' ');
     layout.Prepare(response.data(), response.size());
     const auto put = [&](std::string_view name, const std::string& utf8) {
         layout.Write(response.data(), response.size(), name, CCp949::FromUtf8(utf8));
+    };
+    const auto putHeader = [&](const SWireField& field, std::string_view value) {
+        header.Write(response.data(), response.size(), field, value);
     };
 
     const bool accepted = behaviour.answer == "0000";
     for (const auto& [name, value] : BodyValues(layout, accepted, connection))
         put(name, value);
     // The header echoes the request, with the host's own date, number and answer.
-    for (const char* name : {"SvcType", "TrdType", "MchData"})
-        layout.Write(response.data(), response.size(), name, requestHeader.Read(request, name));
-    layout.Write(response.data(), response.size(), "TermID",
-                 behaviour.termId.empty() ? requestHeader.Read(request, "TermID") : behaviour.termId);
-    put("TrdDate", HostTime());
-    put("TrdNo", Numbered("%010lu", connection));
-    put("AnsCode", behaviour.answer);
+    putHeader(header.At("SvcType"), sent.Read(request, sent.At("SvcType")));
+    putHeader(header.At("TrdType"), sent.Read(request, sent.At("TrdType")));
+    putHeader(header.At("MchData"), sent.Read(request, sent.At("MchData")));
+    putHeader(header.At("TermID"), behaviour.termId.empty() ? sent.Read(request, sent.At("TermID")) : behaviour.termId);
+    putHeader(header.At("TrdDate"), CTimeStamp::LocalNow());
+    putHeader(header.At("TrdNo"), Numbered("%010lu", connection));
+    putHeader(header.At("AnsCode"), CCp949::FromUtf8(behaviour.answer));
     if (!behaviour.message.empty())
         put("Message", behaviour.message);
     for (const auto& [name, value] : behaviour.fields)
         put(name, value);
 
     if (behaviour.fault == EHostSimFault::WrongSendType)
-        response[6] = 'S';
+        response[header.At("SndType").offset] = 'S';
     if (behaviour.length >= 0)
         response.resize(static_cast<std::size_t>(behaviour.length), ' ');
     return response;

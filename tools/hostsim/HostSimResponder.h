@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-class CMessageLayout;
+class CWireLayout;
 
 // Tells the request kinds apart by their header and builds each kind's fixed-length
 // response from the host message tables.
@@ -14,7 +14,7 @@ public:
     struct SKind {
         const char* name = "unknown";
         std::size_t requestLength = 0;              // 0: not a request this host knows
-        const CMessageLayout* response = nullptr;
+        const CWireLayout* response = nullptr;
     };
 
     // From the 65-byte header: "DN" download, "HK" cheque inquiry, "TF" by trade type

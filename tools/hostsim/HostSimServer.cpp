@@ -1,7 +1,6 @@
 #include "tools/hostsim/HostSimServer.h"
 
 #include "engine/host/HostMessageLayouts.h"
-#include "engine/host/MessageLayout.h"
 #include "platform/Cp949.h"
 #include "platform/Tcp.h"
 #include "tools/hostsim/HostSimResponder.h"
@@ -145,10 +144,10 @@ void CHostSimServer::Serve(int fd, std::size_t connection)
         request += ReadUpTo(fd, kind.requestLength - request.size(), m_receiveWaitMs, &closed);
     m_recorder.Event(connection, "request", request);
 
-    const CMessageLayout& header = CHostMessageLayouts::RequestHeader();
-    const std::string type(header.Read(request, "TrdType"));
-    const std::string termId(CMessageLayout::TrimBlanks(header.Read(request, "TermID")));
-    m_recorder.Note(connection, std::string(kind.name) + " request " + std::string(header.Read(request, "SvcType")) +
+    constexpr const CWireLayout& header = CHostMessageLayouts::RequestHeader();
+    const std::string type(header.Read(request, header.At("TrdType")));
+    const std::string termId(CWireLayout::TrimBlanks(header.Read(request, header.At("TermID"))));
+    m_recorder.Note(connection, std::string(kind.name) + " request " + std::string(header.Read(request, header.At("SvcType"))) +
                                     " " + type + ", terminal " + termId + ", " + std::to_string(request.size()) +
                                     " bytes");
     if (request.size() < kind.requestLength) {
