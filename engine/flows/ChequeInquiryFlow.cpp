@@ -12,7 +12,7 @@ int CChequeInquiryFlow::Run(char* result, const char* hostIp, std::int32_t hostP
     if (result == nullptr)
         return CExportResults::FromHostUnmapped(EHostResult::Failed);
     // Each argument is as wide as the request field it goes into; the first is taken raw.
-    constexpr const CWireLayout& request = CHostMessageLayouts::ChequeRequest();
+    constexpr const CWireLayout& request = CHostMessageLayouts::kChequeRequest;
     CHostMessageBuilder::SCheque in;
     in.termId = CHostExportField::View(termId, request.At("TermID"));
     in.mchData = CHostExportField::View(mchData, request.At("MchData"));

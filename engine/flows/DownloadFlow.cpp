@@ -14,7 +14,7 @@ int CDownloadFlow::Run(char* result, const char* hostIp, std::int32_t hostPort, 
     if (result == nullptr)
         return CExportResults::FromHost(EHostResult::Failed);
     // Each argument is as wide as the request field it goes into.
-    constexpr const CWireLayout& request = CHostMessageLayouts::DownloadRequest();
+    constexpr const CWireLayout& request = CHostMessageLayouts::kDownloadRequest;
     CHostMessageBuilder::SDownload in;
     in.header.tradeType = "T1";
     in.header.termId = CHostExportField::View(termId, request.At("TermID"));

@@ -21,7 +21,7 @@ public:
     static constexpr std::size_t kReceiveBufferSize = 2048;
     // A response is looked at once the whole header and one more byte are in.
     static constexpr std::size_t kResponseCheckBytes = CHostMessageLayouts::kHeaderLength + 1;
-    static constexpr std::size_t kSendTypeOffset = CHostMessageLayouts::ResponseHeader().At("SndType").offset;
+    static constexpr std::size_t kSendTypeOffset = CHostMessageLayouts::kResponseHeader.At("SndType").offset;
     static constexpr char kAck[] = "CTACK\r";
     static constexpr char kEndMark[] = "CTEOT\r";
     static constexpr std::size_t kMarkLength = 6;

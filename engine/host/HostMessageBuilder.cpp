@@ -64,7 +64,7 @@ CHostMessageBuilder::CHostMessageBuilder(TDateSource dateSource)
 void CHostMessageBuilder::WriteHeader(char* out, std::size_t size, std::string_view svcType,
                                       const SHeader& header) const
 {
-    constexpr const CWireLayout& layout = C::RequestHeader();
+    constexpr const CWireLayout& layout = C::kRequestHeader;
     layout.Write(out, size, layout.At("SvcType"), svcType);
     layout.Write(out, size, layout.At("TrdType"), UpperCode(header.tradeType));
     layout.Write(out, size, layout.At("TermID"), header.termId);
@@ -74,7 +74,7 @@ void CHostMessageBuilder::WriteHeader(char* out, std::size_t size, std::string_v
 
 int CHostMessageBuilder::BuildDownload(char* out, std::size_t size, const SDownload& in) const
 {
-    constexpr const CWireLayout& layout = C::DownloadRequest();
+    constexpr const CWireLayout& layout = C::kDownloadRequest;
     if (out == nullptr || size < layout.Length())
         return -1;
     layout.Prepare(out, size);
@@ -87,7 +87,7 @@ int CHostMessageBuilder::BuildDownload(char* out, std::size_t size, const SDownl
 
 int CHostMessageBuilder::BuildApproval(char* out, std::size_t size, const SApproval& in) const
 {
-    constexpr const CWireLayout& layout = C::ApprovalRequest();
+    constexpr const CWireLayout& layout = C::kApprovalRequest;
     if (out == nullptr || size < layout.Length())
         return -1;
     layout.Prepare(out, size);
@@ -190,7 +190,7 @@ int CHostMessageBuilder::BuildApproval(char* out, std::size_t size, const SAppro
 
 int CHostMessageBuilder::BuildCash(char* out, std::size_t size, const SCash& in) const
 {
-    constexpr const CWireLayout& layout = C::CashRequest();
+    constexpr const CWireLayout& layout = C::kCashRequest;
     if (out == nullptr || size < layout.Length())
         return -1;
     layout.Prepare(out, size);
@@ -211,7 +211,7 @@ int CHostMessageBuilder::BuildCash(char* out, std::size_t size, const SCash& in)
 
 int CHostMessageBuilder::BuildKeyRenewal(char* out, std::size_t size, const SKeyRenewal& in) const
 {
-    constexpr const CWireLayout& layout = C::KeyRenewalRequest();
+    constexpr const CWireLayout& layout = C::kKeyRenewalRequest;
     if (out == nullptr || size < layout.Length())
         return -1;
     layout.Prepare(out, size);
@@ -223,7 +223,7 @@ int CHostMessageBuilder::BuildKeyRenewal(char* out, std::size_t size, const SKey
 
 int CHostMessageBuilder::BuildTms(char* out, std::size_t size, const STms& in) const
 {
-    constexpr const CWireLayout& layout = C::TmsRequest();
+    constexpr const CWireLayout& layout = C::kTmsRequest;
     if (out == nullptr || size < layout.Length())
         return -1;
     layout.Prepare(out, size);
@@ -238,7 +238,7 @@ int CHostMessageBuilder::BuildTms(char* out, std::size_t size, const STms& in) c
 
 int CHostMessageBuilder::BuildCheque(char* out, std::size_t size, const SCheque& in) const
 {
-    constexpr const CWireLayout& layout = C::ChequeRequest();
+    constexpr const CWireLayout& layout = C::kChequeRequest;
     if (out == nullptr || size < layout.Length())
         return -1;
     layout.Prepare(out, size);
@@ -262,7 +262,7 @@ int CHostMessageBuilder::BuildCheque(char* out, std::size_t size, const SCheque&
 
 int CHostMessageBuilder::MakeAutoCancel(char* request, std::size_t requestSize, std::string_view response)
 {
-    constexpr const CWireLayout& layout = C::ApprovalRequest();
+    constexpr const CWireLayout& layout = C::kApprovalRequest;
     if (request == nullptr || requestSize < layout.Length())
         return -1;
     const std::string_view sent(request, layout.Length());
@@ -284,7 +284,7 @@ int CHostMessageBuilder::MakeAutoCancel(char* request, std::size_t requestSize, 
             put(layout.At("Extra2"), "04");
     }
 
-    constexpr const CWireLayout& answer = C::ApprovalResponse();
+    constexpr const CWireLayout& answer = C::kApprovalResponse;
     put(layout.At("OrgAuNo"), answer.Read(response, answer.At("AuNo")));
     const std::string_view date = answer.Read(response, answer.At("TrdDate"));
     put(layout.At("OrgTradeDate"), date.substr(0, std::min<std::size_t>(date.size(), 8)));

@@ -28,13 +28,13 @@ bool CHostMessageChecks::HasCertNo(std::string_view certNo)
 
 bool CHostMessageChecks::IsResponse(std::string_view message)
 {
-    constexpr const SWireField& sendType = CHostMessageLayouts::ResponseHeader().At("SndType");
+    constexpr const SWireField& sendType = CHostMessageLayouts::kResponseHeader.At("SndType");
     return message.size() >= sendType.End() && message[sendType.offset] == 'R';
 }
 
 bool CHostMessageChecks::IsAccepted(std::string_view message)
 {
-    constexpr const CWireLayout& header = CHostMessageLayouts::ResponseHeader();
+    constexpr const CWireLayout& header = CHostMessageLayouts::kResponseHeader;
     constexpr const SWireField& answer = header.At("AnsCode");
     return message.size() >= header.Length() && message.substr(answer.offset, answer.width) == "0000";
 }

@@ -25,18 +25,18 @@ constexpr bool SharePlaces(const CWireLayout& one, const CWireLayout& other)
     }
     return true;
 }
-static_assert(SharePlaces(C::RequestHeader(), C::ResponseHeader()));
+static_assert(SharePlaces(C::kRequestHeader, C::kResponseHeader));
 
 // Null when the header names no message of this system.
 const SKind* KindOf(std::string_view header)
 {
-    static constexpr SKind kDownload{C::DownloadRequest(), C::DownloadResponse()};
-    static constexpr SKind kApproval{C::ApprovalRequest(), C::ApprovalResponse()};
-    static constexpr SKind kCash{C::CashRequest(), C::CashResponse()};
-    static constexpr SKind kKeyRenewal{C::KeyRenewalRequest(), C::KeyRenewalResponse()};
-    static constexpr SKind kTms{C::TmsRequest(), C::TmsResponse()};
-    static constexpr SKind kCheque{C::ChequeRequest(), C::ChequeResponse()};
-    constexpr const CWireLayout& sent = C::RequestHeader();
+    static constexpr SKind kDownload{C::kDownloadRequest, C::kDownloadResponse};
+    static constexpr SKind kApproval{C::kApprovalRequest, C::kApprovalResponse};
+    static constexpr SKind kCash{C::kCashRequest, C::kCashResponse};
+    static constexpr SKind kKeyRenewal{C::kKeyRenewalRequest, C::kKeyRenewalResponse};
+    static constexpr SKind kTms{C::kTmsRequest, C::kTmsResponse};
+    static constexpr SKind kCheque{C::kChequeRequest, C::kChequeResponse};
+    constexpr const CWireLayout& sent = C::kRequestHeader;
     constexpr const SWireField& svcField = sent.At("SvcType");
     constexpr const SWireField& typeField = sent.At("TrdType");
     if (header.size() < typeField.End())
@@ -77,8 +77,8 @@ const CWireLayout* CHostMessageReply::ResponseLayoutFor(std::string_view header)
 std::string CHostMessageReply::Compose(const CWireLayout& response, std::string_view request,
                                        std::initializer_list<std::pair<std::string_view, std::string_view>> values)
 {
-    constexpr const CWireLayout& sent = C::RequestHeader();
-    constexpr const CWireLayout& answer = C::ResponseHeader();
+    constexpr const CWireLayout& sent = C::kRequestHeader;
+    constexpr const CWireLayout& answer = C::kResponseHeader;
     std::string message = response.Compose({});
     for (const SWireField& from : {sent.At("SvcType"), sent.At("TrdType"), sent.At("TermID"), sent.At("MchData")}) {
         if (from.offset >= request.size())

@@ -151,7 +151,7 @@ EHostResult CHostTrade::Download(char* response, const CHostMessageBuilder::SDow
     // The host confirmed a terminal ID: keep it, even when the end mark failed. Only a
     // response taken in this exchange counts, never what the buffer held before.
     if (m_link.ResponseTaken() && CHostMessageChecks::IsAccepted(std::string_view(response, C::kDownloadResponseLength))) {
-        constexpr const SWireField& hostTermId = C::DownloadResponse().At("TermID");
+        constexpr const SWireField& hostTermId = C::kDownloadResponse.At("TermID");
         char termId[20] = {};
         std::memcpy(termId, response + hostTermId.offset, hostTermId.width);
         CConfigStore::WriteFixed20("TERMID", termId, CConfigStore::kTargetConfig);

@@ -34,7 +34,7 @@ std::vector<std::pair<std::string, std::string>> BodyValues(const CWireLayout& l
                                                             std::size_t connection)
 {
     const std::string date = CTimeStamp::LocalNow();
-    if (&layout == &C::ApprovalResponse())
+    if (&layout == &C::kApprovalResponse)
         return {{"TradeNo", Numbered("%012lu", connection)},
                 {"AuNo", accepted ? Numbered("%08lu", 30000000 + connection) : ""},
                 {"TradeDate", date},
@@ -50,7 +50,7 @@ std::vector<std::pair<std::string, std::string>> BodyValues(const CWireLayout& l
                 {"CardType", "1"},
                 {"TrdKey", Numbered("%012lu", 500000 + connection)},
                 {"KeyRenewal", "00"}};
-    if (&layout == &C::DownloadResponse())
+    if (&layout == &C::kDownloadResponse)
         return {{"Serial", Numbered("%020lu", connection)},
                 {"MsgA01", accepted ? "다운로드 완료" : "다운로드 거절"},
                 {"SftVer", "1009"},
@@ -64,11 +64,11 @@ std::vector<std::pair<std::string, std::string>> BodyValues(const CWireLayout& l
                 {"WrkKey", "0123456789ABCDEF"},
                 {"WrkMst", "FEDCBA9876543210"},
                 {"PtcNm1", "모의카드사"}};
-    if (&layout == &C::CashResponse())
+    if (&layout == &C::kCashResponse)
         return {{"AccountData", "01110-123-456789      0000000000"}};
-    if (&layout == &C::KeyRenewalResponse())
+    if (&layout == &C::kKeyRenewalResponse)
         return {{"KeyData", std::string(96, 'A')}, {"Message", accepted ? "키 갱신 완료" : "키 갱신 거절"}};
-    if (&layout == &C::TmsResponse())
+    if (&layout == &C::kTmsResponse)
         return {{"CertNo", "ZEZERSIMCERT000000000000000000001"},
                 {"ReaderInfo", "SIM0000001"},
                 {"Message", accepted ? "펌웨어 정보 응답" : "펌웨어 정보 거절"},
@@ -90,23 +90,23 @@ CHostSimResponder::SKind CHostSimResponder::KindOf(std::string_view header)
     SKind kind;
     if (header.size() < C::kHeaderLength)
         return kind;
-    constexpr const CWireLayout& sent = C::RequestHeader();
+    constexpr const CWireLayout& sent = C::kRequestHeader;
     const std::string_view svc = sent.Read(header, sent.At("SvcType"));
     const std::string_view type = sent.Read(header, sent.At("TrdType"));
     if (svc == "DN")
-        return {"download", C::kDownloadRequestLength, &C::DownloadResponse()};
+        return {"download", C::kDownloadRequestLength, &C::kDownloadResponse};
     if (svc == "HK")
-        return {"cheque inquiry", C::kChequeRequestLength, &C::ChequeResponse()};
+        return {"cheque inquiry", C::kChequeRequestLength, &C::kChequeResponse};
     if (svc != "TF")
         return kind;
     if (type == "F1" || type == "F2" || type == "H3" || type == "H4" || type == "P1" || type == "FC")
-        return {"approval", C::kApprovalRequestLength, &C::ApprovalResponse()};
+        return {"approval", C::kApprovalRequestLength, &C::kApprovalResponse};
     if (type.size() == 2 && type[0] == 'F' && type[1] >= '3' && type[1] <= '8')
-        return {"cash IC", C::kCashRequestLength, &C::CashResponse()};
+        return {"cash IC", C::kCashRequestLength, &C::kCashResponse};
     if (type == "F9")
-        return {"key renewal", C::kKeyRenewalRequestLength, &C::KeyRenewalResponse()};
+        return {"key renewal", C::kKeyRenewalRequestLength, &C::kKeyRenewalResponse};
     if (type == "T2")
-        return {"firmware information", C::kTmsRequestLength, &C::TmsResponse()};
+        return {"firmware information", C::kTmsRequestLength, &C::kTmsResponse};
     return kind;
 }
 
@@ -121,8 +121,8 @@ std::string CHostSimResponder::Build(std::string_view request, const SHostSimBeh
     // Body fields are named at run time (the scenario's "fields" among them); the header
     // is the same in every response table.
     const CWireLayout& layout = *kind.response;
-    constexpr const CWireLayout& sent = C::RequestHeader();
-    constexpr const CWireLayout& header = C::ResponseHeader();
+    constexpr const CWireLayout& sent = C::kRequestHeader;
+    constexpr const CWireLayout& header = C::kResponseHeader;
     std::string response(layout.Length(), ' ');
     layout.Prepare(response.data(), response.size());
     const auto put = [&](std::string_view name, const std::string& utf8) {

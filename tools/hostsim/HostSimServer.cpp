@@ -144,7 +144,7 @@ void CHostSimServer::Serve(int fd, std::size_t connection)
         request += ReadUpTo(fd, kind.requestLength - request.size(), m_receiveWaitMs, &closed);
     m_recorder.Event(connection, "request", request);
 
-    constexpr const CWireLayout& header = CHostMessageLayouts::RequestHeader();
+    constexpr const CWireLayout& header = CHostMessageLayouts::kRequestHeader;
     const std::string type(header.Read(request, header.At("TrdType")));
     const std::string termId(CWireLayout::TrimBlanks(header.Read(request, header.At("TermID"))));
     m_recorder.Note(connection, std::string(kind.name) + " request " + std::string(header.Read(request, header.At("SvcType"))) +
