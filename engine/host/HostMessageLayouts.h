@@ -115,7 +115,8 @@ public:
         {"PtcNm20", 580, 14, L},
         {"End", 594, 1, F, "\r"},
     });
-    static constexpr CWireLayout kDownloadResponse{"download response", kDownloadResponseLength, kDownloadResponseFields};
+    static constexpr CWireLayout kDownloadResponse{"download response", kDownloadResponseLength,
+                                                   kDownloadResponseFields};
 
     // ---- approval (IC credit, cash receipt, point) and automatic cancel ----
     static constexpr auto kApprovalRequestFields = JoinFields(kRequestHeaderFields, {
@@ -202,7 +203,8 @@ public:
         {"Filler", 1269, 50, L},
         {"End", 1319, 1, F, "\r"},
     });
-    static constexpr CWireLayout kApprovalResponse{"approval response", kApprovalResponseLength, kApprovalResponseFields};
+    static constexpr CWireLayout kApprovalResponse{"approval response", kApprovalResponseLength,
+                                                   kApprovalResponseFields};
 
     // ---- cash IC ----
     static constexpr auto kCashRequestFields = JoinFields(kRequestHeaderFields, {
@@ -238,7 +240,8 @@ public:
         {"Filler353", 353, 50, B},
         {"End", 403, 1, F, "\r"},
     });
-    static constexpr CWireLayout kKeyRenewalRequest{"key renewal request", kKeyRenewalRequestLength, kKeyRenewalRequestFields};
+    static constexpr CWireLayout kKeyRenewalRequest{"key renewal request", kKeyRenewalRequestLength,
+                                                    kKeyRenewalRequestFields};
 
     static constexpr auto kKeyRenewalResponseFields = JoinFields(kResponseHeaderFields, {
         {"Unused65", 65, 32, L},
@@ -247,7 +250,8 @@ public:
         {"Unused225", 225, 50, L},
         {"End", 275, 1, F, "\r"},
     });
-    static constexpr CWireLayout kKeyRenewalResponse{"key renewal response", kKeyRenewalResponseLength, kKeyRenewalResponseFields};
+    static constexpr CWireLayout kKeyRenewalResponse{"key renewal response", kKeyRenewalResponseLength,
+                                                     kKeyRenewalResponseFields};
 
     // ---- TMS (firmware information) ----
     static constexpr auto kTmsRequestFields = JoinFields(kRequestHeaderFields, {

@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <string_view>
 
 namespace {
@@ -18,42 +19,26 @@ using C = CHostMessageLayouts;
 
 CHostTrace g_silentTrace; // the engine's sink: an empty operation
 
-const SHostTraceTexts& DownloadTexts()
+// A transaction's trace puts its name in front of the same five texts.
+SHostTraceTexts NamedTexts(const std::string& nameUtf8)
 {
-    static const SHostTraceTexts texts = SHostTraceTexts::ForTransaction(
-        "단말기 다운로드 요청 전문 송신", "단말기 다운로드 요청 전문 송신 실패", "단말기 다운로드 응답 전문 수신",
-        "단말기 다운로드 응답 전문 수신 실패", "단말기 다운로드 응답 전문 수신 실패 Timeout");
-    return texts;
+    return SHostTraceTexts::ForTransaction(
+        (nameUtf8 + "요청 전문 송신").c_str(), (nameUtf8 + "요청 전문 송신 실패").c_str(),
+        (nameUtf8 + "응답 전문 수신").c_str(), (nameUtf8 + "응답 전문 수신 실패").c_str(),
+        (nameUtf8 + "응답 전문 수신 실패 Timeout").c_str());
 }
 
-const SHostTraceTexts& ApprovalTexts()
-{
-    static const SHostTraceTexts texts = SHostTraceTexts::ForTransaction(
-        "승인 요청 전문 송신", "승인 요청 전문 송신 실패", "승인 응답 전문 수신", "승인 응답 전문 수신 실패",
-        "승인 응답 전문 수신 실패 Timeout");
-    return texts;
-}
+struct STransactionTexts {
+    SHostTraceTexts download = NamedTexts("단말기 다운로드 ");
+    SHostTraceTexts approval = NamedTexts("승인 ");
+    SHostTraceTexts plain = NamedTexts("");
+    SHostTraceTexts cheque = NamedTexts("수표조회 ");
+    SHostTraceTexts autoCancel = NamedTexts("자동취소 ");
+};
 
-const SHostTraceTexts& PlainTexts()
+const STransactionTexts& Texts()
 {
-    static const SHostTraceTexts texts = SHostTraceTexts::ForTransaction(
-        "요청 전문 송신", "요청 전문 송신 실패", "응답 전문 수신", "응답 전문 수신 실패", "응답 전문 수신 실패 Timeout");
-    return texts;
-}
-
-const SHostTraceTexts& ChequeTexts()
-{
-    static const SHostTraceTexts texts = SHostTraceTexts::ForTransaction(
-        "수표조회 요청 전문 송신", "수표조회 요청 전문 송신 실패", "수표조회 응답 전문 수신",
-        "수표조회 응답 전문 수신 실패", "수표조회 응답 전문 수신 실패 Timeout");
-    return texts;
-}
-
-const SHostTraceTexts& AutoCancelTexts()
-{
-    static const SHostTraceTexts texts = SHostTraceTexts::ForTransaction(
-        "자동취소 요청 전문 송신", "자동취소 요청 전문 송신 실패", "자동취소 응답 전문 수신",
-        "자동취소 응답 전문 수신 실패", "자동취소 응답 전문 수신 실패 Timeout");
+    static const STransactionTexts texts;
     return texts;
 }
 
@@ -146,11 +131,12 @@ EHostResult CHostTrade::Download(char* response, const CHostMessageBuilder::SDow
     if (const EHostResult refused = CheckInputs(response, in); refused != EHostResult::Ok)
         return refused;
     const EHostResult result = Send<C::kDownloadRequestLength>(response, C::kDownloadResponseLength, in,
-                                                               &CHostMessageBuilder::BuildDownload, DownloadTexts());
+                                                               &CHostMessageBuilder::BuildDownload, Texts().download);
 
     // The host confirmed a terminal ID: keep it, even when the end mark failed. Only a
     // response taken in this exchange counts, never what the buffer held before.
-    if (m_link.ResponseTaken() && CHostMessageChecks::IsAccepted(std::string_view(response, C::kDownloadResponseLength))) {
+    const std::string_view answer(response, C::kDownloadResponseLength);
+    if (m_link.ResponseTaken() && CHostMessageChecks::IsAccepted(answer)) {
         constexpr const SWireField& hostTermId = C::kDownloadResponse.At("TermID");
         char termId[20] = {};
         std::memcpy(termId, response + hostTermId.offset, hostTermId.width);
@@ -172,7 +158,7 @@ EHostResult CHostTrade::Approve(char* response, const CHostMessageBuilder::SAppr
     m_link.SetTrace(m_trace);
     if (m_link.Connect() != CHostLink::EConnect::Connected)
         return EHostResult::Failed; // nothing was sent: nothing to cancel
-    if (m_link.Exchange(response, C::kApprovalResponseLength, request.data(), request.size(), ApprovalTexts())
+    if (m_link.Exchange(response, C::kApprovalResponseLength, request.data(), request.size(), Texts().approval)
         == EHostResult::Ok)
         return EHostResult::Ok;
 
@@ -202,7 +188,7 @@ EHostResult CHostTrade::AutoCancel(const char* request, const char* response)
     if (m_link.Connect() != CHostLink::EConnect::Connected)
         return EHostResult::Failed;
     const EHostResult result =
-        m_link.Exchange(answer.data(), answer.size(), cancel.data(), cancel.size(), AutoCancelTexts());
+        m_link.Exchange(answer.data(), answer.size(), cancel.data(), cancel.size(), Texts().autoCancel);
     char text[32];
     std::snprintf(text, sizeof(text), "retval =[ %d ]", static_cast<int>(result));
     m_trace->Text(text);
@@ -212,23 +198,23 @@ EHostResult CHostTrade::AutoCancel(const char* request, const char* response)
 EHostResult CHostTrade::CashTrade(char* response, const CHostMessageBuilder::SCash& in)
 {
     return Trade<C::kCashRequestLength>(response, C::kCashResponseLength, in, &CHostMessageBuilder::BuildCash,
-                                        ApprovalTexts());
+                                        Texts().approval);
 }
 
 EHostResult CHostTrade::RenewKey(char* response, const CHostMessageBuilder::SKeyRenewal& in)
 {
     return Trade<C::kKeyRenewalRequestLength>(response, C::kKeyRenewalResponseLength, in,
-                                              &CHostMessageBuilder::BuildKeyRenewal, PlainTexts());
+                                              &CHostMessageBuilder::BuildKeyRenewal, Texts().plain);
 }
 
 EHostResult CHostTrade::RequestTms(char* response, const CHostMessageBuilder::STms& in)
 {
     return Trade<C::kTmsRequestLength>(response, C::kTmsResponseLength, in, &CHostMessageBuilder::BuildTms,
-                                       PlainTexts());
+                                       Texts().plain);
 }
 
 EHostResult CHostTrade::InquireCheque(char* response, const CHostMessageBuilder::SCheque& in)
 {
     return Trade<C::kChequeRequestLength>(response, C::kChequeResponseLength, in, &CHostMessageBuilder::BuildCheque,
-                                          ChequeTexts());
+                                          Texts().cheque);
 }

@@ -145,11 +145,11 @@ void CHostSimServer::Serve(int fd, std::size_t connection)
     m_recorder.Event(connection, "request", request);
 
     constexpr const CWireLayout& header = CHostMessageLayouts::kRequestHeader;
+    const std::string service(header.Read(request, header.At("SvcType")));
     const std::string type(header.Read(request, header.At("TrdType")));
     const std::string termId(CWireLayout::TrimBlanks(header.Read(request, header.At("TermID"))));
-    m_recorder.Note(connection, std::string(kind.name) + " request " + std::string(header.Read(request, header.At("SvcType"))) +
-                                    " " + type + ", terminal " + termId + ", " + std::to_string(request.size()) +
-                                    " bytes");
+    m_recorder.Note(connection, std::string(kind.name) + " request " + service + " " + type + ", terminal " + termId +
+                                    ", " + std::to_string(request.size()) + " bytes");
     if (request.size() < kind.requestLength) {
         m_recorder.Note(connection, "request incomplete: closing");
         return;
