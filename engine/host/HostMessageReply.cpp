@@ -19,8 +19,10 @@ struct SKind {
 constexpr bool SharePlaces(const CWireLayout& one, const CWireLayout& other)
 {
     for (const SWireField& field : one.Fields()) {
-        const SWireField* same = other.Find(field.name);
-        if (same == nullptr || same->offset != field.offset || same->width != field.width)
+        bool placed = false;
+        for (const SWireField& same : other.Fields())
+            placed = placed || (same.name == field.name && same.offset == field.offset && same.width == field.width);
+        if (!placed)
             return false;
     }
     return true;
