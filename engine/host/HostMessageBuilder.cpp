@@ -97,7 +97,7 @@ int CHostMessageBuilder::BuildApproval(char* out, std::size_t size, const SAppro
     const auto put = [&](const SWireField& field, std::string_view value) { layout.Write(out, size, field, value); };
 
     put(layout.At("CertNo"), in.certNo);
-    put(layout.At("Bin"), in.cardNo.substr(0, std::min<std::size_t>(in.cardNo.size(), 6)));
+    put(layout.At("Bin"), in.cardNo);  // raw: as much of the number's start as the field holds
 
     // Card block 3: twenty hexadecimal digits packed into ten bytes; a block whose
     // first byte packs to zero is sent as blanks.

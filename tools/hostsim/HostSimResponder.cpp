@@ -1,6 +1,7 @@
 #include "tools/hostsim/HostSimResponder.h"
 
 #include "engine/host/HostMessageLayouts.h"
+#include "engine/host/HostMessageReply.h"
 #include "platform/Cp949.h"
 #include "platform/HexText.h"
 #include "platform/TimeStamp.h"
@@ -87,26 +88,18 @@ std::vector<std::pair<std::string, std::string>> BodyValues(const CWireLayout& l
 
 CHostSimResponder::SKind CHostSimResponder::KindOf(std::string_view header)
 {
-    SKind kind;
-    if (header.size() < C::kHeaderLength)
-        return kind;
-    constexpr const CWireLayout& sent = C::kRequestHeader;
-    const std::string_view svc = sent.Read(header, sent.At("SvcType"));
-    const std::string_view type = sent.Read(header, sent.At("TrdType"));
-    if (svc == "DN")
-        return {"download", C::kDownloadRequestLength, &C::kDownloadResponse};
-    if (svc == "HK")
-        return {"cheque inquiry", C::kChequeRequestLength, &C::kChequeResponse};
-    if (svc != "TF")
-        return kind;
-    if (type == "F1" || type == "F2" || type == "H3" || type == "H4" || type == "P1" || type == "FC")
-        return {"approval", C::kApprovalRequestLength, &C::kApprovalResponse};
-    if (type.size() == 2 && type[0] == 'F' && type[1] >= '3' && type[1] <= '8')
-        return {"cash IC", C::kCashRequestLength, &C::kCashResponse};
-    if (type == "F9")
-        return {"key renewal", C::kKeyRenewalRequestLength, &C::kKeyRenewalResponse};
-    if (type == "T2")
-        return {"firmware information", C::kTmsRequestLength, &C::kTmsResponse};
+    static constexpr std::pair<const CWireLayout*, const char*> kNames[] = {
+        {&C::kDownloadRequest, "download"},       {&C::kChequeRequest, "cheque inquiry"},
+        {&C::kApprovalRequest, "approval"},       {&C::kCashRequest, "cash IC"},
+        {&C::kKeyRenewalRequest, "key renewal"},  {&C::kTmsRequest, "firmware information"},
+    };
+    const CWireLayout* request = CHostMessageReply::RequestLayoutFor(header);
+    if (header.size() < C::kHeaderLength || request == nullptr)
+        return {};
+    SKind kind{"unknown", request->Length(), CHostMessageReply::ResponseLayoutFor(header)};
+    for (const auto& [layout, name] : kNames)
+        if (layout == request)
+            kind.name = name;
     return kind;
 }
 

@@ -17,9 +17,9 @@ public:
         const CWireLayout* response = nullptr;
     };
 
-    // From the 65-byte header: "DN" download, "HK" cheque inquiry, "TF" by trade type
-    // (approval "F1" "F2" "H3" "H4" "P1" "FC", cash IC "F3" to "F8", key renewal "F9",
-    // firmware information "T2").
+    // From the whole 65-byte header, as the host message tables tell the requests apart
+    // (CHostMessageReply): download, cheque inquiry, approval, cash IC, key renewal,
+    // firmware information.
     static SKind KindOf(std::string_view header);
 
     // The response to `request` for connection number `connection` (1-based), as the

@@ -208,7 +208,7 @@ void CHostSimServer::Serve(int fd, std::size_t connection)
         return;
     }
 
-    const std::string ack = ReadUpTo(fd, 6, m_receiveWaitMs, &closed);
+    const std::string ack = ReadUpTo(fd, sizeof(kAck) - 1, m_receiveWaitMs, &closed);
     if (!ack.empty())
         m_recorder.Event(connection, "ack", ack);
     m_recorder.Note(connection, ack.empty() ? "no acknowledgement" : "got \"" + Printable(ack) + "\"");
