@@ -78,7 +78,7 @@ void BM_CardPromptAnsweredAtOnce(benchmark::State& state)
     for (auto _ : state) {
         SCardOutputs out;
         const auto started = Clock::now();
-        if (window.ShowCardPrompt(kPort, "01", "50000", '0', '0', " ", out) != 0) {
+        if (window.ShowCardPrompt(kPort, "01", "50000", '0', '0', " ", out) != EWindowResult::Ok) {
             state.SkipWithError("the card prompt did not return the card");
             return;
         }

@@ -1,7 +1,6 @@
 #include "engine/windows/AccountSelectWindow.h"
 
 #include "engine/windows/CustomerDialog.h"
-#include "engine/windows/WindowResult.h"
 #include "engine/windows/WindowTexts.h"
 #include "platform/Cp949.h"
 
@@ -18,15 +17,15 @@ constexpr std::size_t kFieldCount = 10;
 
 CAccountSelectWindow::CAccountSelectWindow() : CPadEntryWindow(kWidthDlu, kHeightDlu, "rz-account") {}
 
-int CAccountSelectWindow::ShowAccountSelection(int port, int baud, const char (&fields)[10][17],
+EWindowResult CAccountSelectWindow::ShowAccountSelection(int port, int baud, const char (&fields)[10][17],
                                                std::string_view lastField, std::span<char, 16> account)
 {
     m_fields = fields;
     m_lastField = lastField;
     m_answer.Wipe();
     EEnding ending = EEnding::Cancelled;
-    const int result = Run(port, baud, ending);
-    if (result == 0)
+    const EWindowResult result = Run(port, baud, ending);
+    if (result == EWindowResult::Ok)
         std::memcpy(account.data(), m_answer.account, account.size());
     m_answer.Wipe();
     m_fields = nullptr;
@@ -54,7 +53,7 @@ void CAccountSelectWindow::BuildWindow(CCustomerDialog& dialog)
     dialog.AddButton(CWindowTexts::Cancel(), false);
 }
 
-int CAccountSelectWindow::ConfirmedResult() const
+EWindowResult CAccountSelectWindow::ConfirmedResult() const
 {
-    return kWindowEndedOtherwise;
+    return EWindowResult::EndedOtherwise;
 }

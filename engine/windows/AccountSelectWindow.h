@@ -14,7 +14,7 @@ public:
     // `fields`: the card's ten 16-byte fields (each zero-terminated), offered in order;
     // `lastField`: the 2 characters that close the request. 0 with the chosen 16-byte
     // account; -1 port, -3 the pad refused the choice, -4 Enter, -5 cancelled.
-    int ShowAccountSelection(int port, int baud, const char (&fields)[10][17], std::string_view lastField,
+    EWindowResult ShowAccountSelection(int port, int baud, const char (&fields)[10][17], std::string_view lastField,
                              std::span<char, 16> account);
 
 private:
@@ -22,7 +22,7 @@ private:
     int ReceiveAnswer(CReaderTransactionCommands& reader) override;
     void BuildWindow(CCustomerDialog& dialog) override;
     bool ResetsBeforeStart() const override { return false; }
-    int ConfirmedResult() const override;
+    EWindowResult ConfirmedResult() const override;
 
     const char (*m_fields)[17] = nullptr;  // during a call only
     std::string_view m_lastField;

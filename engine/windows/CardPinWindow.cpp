@@ -16,13 +16,13 @@ constexpr std::size_t kCardNumberWidth = 40;
 
 CCardPinWindow::CCardPinWindow() : CPadEntryWindow(kWidthDlu, kHeightDlu, "rz-card-pin") {}
 
-int CCardPinWindow::ShowCardPinEntry(std::string_view cardNumberText, int port, int baud, std::span<char, 16> pinBlock)
+EWindowResult CCardPinWindow::ShowCardPinEntry(std::string_view cardNumberText, int port, int baud, std::span<char, 16> pinBlock)
 {
     m_cardNumber = cardNumberText.substr(0, std::min(cardNumberText.size(), kCardNumberWidth));
     m_answer.Wipe();
     EEnding ending = EEnding::Cancelled;
-    const int result = Run(port, baud, ending);
-    if (result == 0) {
+    const EWindowResult result = Run(port, baud, ending);
+    if (result == EWindowResult::Ok) {
         // Only an answer from the pad holds a PIN block; a window confirmed before it
         // hands back an empty one.
         std::fill(pinBlock.begin(), pinBlock.end(), '\0');

@@ -13,7 +13,7 @@ public:
 
     // 0 with the PIN block; confirmed on the PC before the pad answered: 0 with a block of
     // zeros. -1 port, -2 reset, -3 the pad refused the start, -5 cancelled.
-    int ShowCardPinEntry(std::string_view cardNumberText, int port, int baud, std::span<char, 16> pinBlock);
+    EWindowResult ShowCardPinEntry(std::string_view cardNumberText, int port, int baud, std::span<char, 16> pinBlock);
 
 private:
     int SendStart(CReaderTransactionCommands& reader) override;

@@ -3,7 +3,6 @@
 #include "engine/reader/ReaderCommands.h"
 #include "engine/windows/CustomerDialog.h"
 #include "engine/windows/WindowApplication.h"
-#include "engine/windows/WindowResult.h"
 #include "engine/windows/WindowSettings.h"
 #include "engine/windows/WindowTexts.h"
 #include "engine/windows/WindowWorker.h"
@@ -85,20 +84,20 @@ const CCardPromptWindow::SPromptText& CCardPromptWindow::PromptText(std::string_
     return it == kTexts.end() ? kOther : it->second;
 }
 
-int CCardPromptWindow::ShowCardPrompt(int port, std::string_view type, std::string_view amount, char entryMode,
+EWindowResult CCardPromptWindow::ShowCardPrompt(int port, std::string_view type, std::string_view amount, char entryMode,
                                       char option, std::string_view readerText, SCardOutputs& out)
 {
     const int limitMs = CWindowSettings::PopupLimitMs();
     if (m_link.Open(port, kPromptBaud) != CReaderLink::kOk)
-        return kWindowNotOpened;
+        return EWindowResult::PortNotOpened;
     CReaderCommands commands(m_link);
     if (commands.ResetReader() != CReaderLink::kOk) {
         m_link.Close();
-        return kWindowResetFailed;
+        return EWindowResult::ResetFailed;
     }
     if (m_reader.RequestCardRead(type, amount, entryMode, option, readerText) != CReaderLink::kOk) {
         m_link.Close();
-        return kWindowStartFailed;
+        return EWindowResult::StartFailed;
     }
 
     m_type = TypeOf(type);
@@ -119,12 +118,12 @@ int CCardPromptWindow::ShowCardPrompt(int port, std::string_view type, std::stri
         worker.Stop();
     }
 
-    int result = kWindowDone;
+    EWindowResult result = EWindowResult::Ok;
     if (ending == QDialog::Accepted) {
-        result = kWindowEndedOtherwise;
+        result = EWindowResult::EndedOtherwise;
     } else if (!m_success) {
         commands.ResetReader();  // the reader drops the pending card read
-        result = kWindowCancelled;
+        result = EWindowResult::Cancelled;
     } else {
         CopyPromptOutputs(m_type, m_data, out);
     }
@@ -163,7 +162,7 @@ void CCardPromptWindow::CopyPromptOutputs(std::string_view type, const CReaderTr
         std::memcpy(out.fields, data.fields, sizeof(out.fields));
 }
 
-int CCardPromptWindow::ContinueAfterPin(int port, std::string_view type, char entryMode, std::string_view pinAnswer,
+EWindowResult CCardPromptWindow::ContinueAfterPin(int port, std::string_view type, char entryMode, std::string_view pinAnswer,
                                         SCardOutputs& out)
 {
     const std::string_view sent = pinAnswer.substr(0, std::min(pinAnswer.size(), kPinContinueWidth));
@@ -175,7 +174,7 @@ int CCardPromptWindow::ContinueAfterPin(int port, std::string_view type, char en
         true, out);
 }
 
-int CCardPromptWindow::ContinueAfterAccount(int port, std::string_view type, char entryMode, std::string_view account,
+EWindowResult CCardPromptWindow::ContinueAfterAccount(int port, std::string_view type, char entryMode, std::string_view account,
                                             SCardOutputs& out)
 {
     return Continue(
@@ -186,17 +185,17 @@ int CCardPromptWindow::ContinueAfterAccount(int port, std::string_view type, cha
         false, out);
 }
 
-int CCardPromptWindow::Continue(int port, std::string_view type, char entryMode, const FSend& send, bool withFields,
+EWindowResult CCardPromptWindow::Continue(int port, std::string_view type, char entryMode, const FSend& send, bool withFields,
                                 SCardOutputs& out)
 {
     if (m_link.Open(port, kContinueBaud) != CReaderLink::kOk)
-        return kWindowNotOpened;
+        return EWindowResult::PortNotOpened;
     if (send(m_reader) != CReaderLink::kOk) {
         m_link.Close();
-        return kWindowStartFailed;
+        return EWindowResult::StartFailed;
     }
     m_data.Wipe();
-    int result = kWindowEndedOtherwise;
+    EWindowResult result = EWindowResult::EndedOtherwise;
     if (m_reader.ReceiveCardData(TypeOf(type), entryMode, m_data) == CReaderLink::kOk) {
         // Only these fields: the flow keeps the rest of the prompt's outputs.
         std::memcpy(out.block4, m_data.block4, sizeof(out.block4));
@@ -204,7 +203,7 @@ int CCardPromptWindow::Continue(int port, std::string_view type, char entryMode,
         std::memcpy(out.resultCode, m_data.resultCode, sizeof(out.resultCode));
         if (withFields)
             std::memcpy(out.fields, m_data.fields, sizeof(out.fields));
-        result = kWindowDone;
+        result = EWindowResult::Ok;
     }
     m_data.Wipe();
     m_link.Close();

@@ -18,7 +18,6 @@ class CCustomerDialog;
 // reset with which the flows make the reader drop a cancelled read.
 //
 // Every operation opens the reader port, works and closes it again before it returns.
-// Results are EWindowResult values.
 class CCardPromptWindow {
 public:
     static constexpr int kPromptBaud = 34800;    // the link runs it at 38400
@@ -33,13 +32,13 @@ public:
     // Resets the reader, asks for the card and shows the prompt until the card data
     // arrives (0, outputs filled), the customer cancels or "POPUP" seconds pass (-5 after
     // a reset), or Enter ends it (-4).
-    int ShowCardPrompt(int port, std::string_view type, std::string_view amount, char entryMode, char option,
+    EWindowResult ShowCardPrompt(int port, std::string_view type, std::string_view amount, char entryMode, char option,
                        std::string_view readerText, SCardOutputs& out);
     // The cash IC card's next answer after the PIN (its first six bytes are sent) or the
     // chosen account (16 bytes): -1 port, -3 not sent, -4 no final answer within a second.
-    int ContinueAfterPin(int port, std::string_view type, char entryMode, std::string_view pinAnswer,
+    EWindowResult ContinueAfterPin(int port, std::string_view type, char entryMode, std::string_view pinAnswer,
                          SCardOutputs& out);
-    int ContinueAfterAccount(int port, std::string_view type, char entryMode, std::string_view account,
+    EWindowResult ContinueAfterAccount(int port, std::string_view type, char entryMode, std::string_view account,
                              SCardOutputs& out);
     // Makes the reader drop what it was doing; nothing to report.
     void ResetReaderAfterCancel(int port);
@@ -53,7 +52,7 @@ public:
 
 private:
     using FSend = std::function<int(CReaderTransactionCommands&)>;
-    int Continue(int port, std::string_view type, char entryMode, const FSend& send, bool withFields,
+    EWindowResult Continue(int port, std::string_view type, char entryMode, const FSend& send, bool withFields,
                  SCardOutputs& out);
     void WaitForCard(std::stop_token stop, CCustomerDialog& dialog);
     // The outputs of a prompt, as the flows take them, from the reader's data areas.

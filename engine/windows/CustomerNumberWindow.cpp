@@ -21,13 +21,13 @@ constexpr int kIdentificationNumber = 1;
 
 CCustomerNumberWindow::CCustomerNumberWindow() : CPadEntryWindow(kWidthDlu, kHeightDlu, "rz-number-entry") {}
 
-int CCustomerNumberWindow::ShowCustomerNumberEntry(int port, int baud, std::span<char, 40> out)
+EWindowResult CCustomerNumberWindow::ShowCustomerNumberEntry(int port, int baud, std::span<char, 40> out)
 {
     m_answer.Wipe();
     CSecureWipe::Wipe(m_typed);
     EEnding ending = EEnding::Cancelled;
-    const int result = Run(port, baud, ending);
-    if (result == 0) {
+    const EWindowResult result = Run(port, baud, ending);
+    if (result == EWindowResult::Ok) {
         // The pad's answer area: the c bytes, a zero byte, zeros.
         const void* number = ending == EEnding::Confirmed ? static_cast<const void*>(m_typed) : m_answer.bytes;
         std::memcpy(out.data(), number, out.size());

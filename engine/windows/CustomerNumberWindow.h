@@ -13,7 +13,7 @@ public:
 
     // 0 with 40 bytes in `out`: the number (from the pad or typed), then zeros;
     // -1 the port did not open, -2 reset failed, -3 the pad refused the start, -5 cancelled.
-    int ShowCustomerNumberEntry(int port, int baud, std::span<char, 40> out);
+    EWindowResult ShowCustomerNumberEntry(int port, int baud, std::span<char, 40> out);
 
 private:
     int SendStart(CReaderTransactionCommands& reader) override;

@@ -3,7 +3,6 @@
 #include "engine/reader/ReaderCommands.h"
 #include "engine/windows/CustomerDialog.h"
 #include "engine/windows/WindowApplication.h"
-#include "engine/windows/WindowResult.h"
 
 #include <chrono>
 
@@ -23,27 +22,27 @@ CPadEntryWindow::~CPadEntryWindow() = default;
 
 void CPadEntryWindow::WindowEnded(CCustomerDialog&, EEnding) {}
 
-int CPadEntryWindow::ConfirmedResult() const
+EWindowResult CPadEntryWindow::ConfirmedResult() const
 {
-    return kWindowDone;
+    return EWindowResult::Ok;
 }
 
-int CPadEntryWindow::Run(int port, int baud, EEnding& ending)
+EWindowResult CPadEntryWindow::Run(int port, int baud, EEnding& ending)
 {
     ending = EEnding::Cancelled;
     m_link.Close();
     if (m_link.Open(port, baud) != CReaderLink::kOk && ChecksOpen())
-        return kWindowNotOpened;
+        return EWindowResult::PortNotOpened;
     CReaderCommands commands(m_link);
     if (ResetsBeforeStart() && commands.ResetReader() != CReaderLink::kOk) {
         m_link.Close();
-        return kWindowResetFailed;
+        return EWindowResult::ResetFailed;
     }
     CReaderTransactionCommands reader(m_link);
     if (SendStart(reader) != CReaderLink::kOk) {
         commands.ResetReader();
         m_link.Close();
-        return kWindowStartFailed;
+        return EWindowResult::StartFailed;
     }
 
     m_answered = false;
@@ -65,11 +64,11 @@ int CPadEntryWindow::Run(int port, int baud, EEnding& ending)
         WindowEnded(dialog, ending);
     }
 
-    if (ending == EEnding::Confirmed && ConfirmedResult() != kWindowDone) {
+    if (ending == EEnding::Confirmed && ConfirmedResult() != EWindowResult::Ok) {
         m_link.Close();
         return ConfirmedResult();
     }
     commands.ResetReader();  // the pad leaves its entry screen
     m_link.Close();
-    return ending == EEnding::Cancelled ? kWindowCancelled : kWindowDone;
+    return ending == EEnding::Cancelled ? EWindowResult::Cancelled : EWindowResult::Ok;
 }

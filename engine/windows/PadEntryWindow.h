@@ -1,4 +1,5 @@
 #pragma once
+#include "engine/flows/CardWindows.h"
 #include "engine/reader/ReaderLink.h"
 #include "engine/reader/ReaderTransactionCommands.h"
 #include "engine/windows/WindowWorker.h"
@@ -27,9 +28,9 @@ protected:
     // Template size in dialog units; the worker thread's name (a literal).
     CPadEntryWindow(int widthDlu, int heightDlu, const char* workerName);
 
-    // The whole sequence. Returns an EWindowResult; `ending` says which answer the window
-    // hands back (only meaningful for a result of 0).
-    int Run(int port, int baud, EEnding& ending);
+    // The whole sequence; `ending` says which answer the window hands back (only
+    // meaningful for a result of Ok).
+    EWindowResult Run(int port, int baud, EEnding& ending);
     // Whether the pad's answer arrived (read on the window's thread after the worker ended).
     bool Answered() const { return m_answered; }
 
@@ -44,8 +45,8 @@ protected:
     virtual bool ChecksOpen() const { return true; }
     virtual bool ResetsBeforeStart() const { return true; }
     virtual CWindowWorker::EFailures Failures() const { return CWindowWorker::EFailures::End; }
-    // The result of a confirmed window; anything but 0 ends without a reset.
-    virtual int ConfirmedResult() const;
+    // The result of a confirmed window; anything but Ok ends without a reset.
+    virtual EWindowResult ConfirmedResult() const;
 
 private:
     int m_widthDlu;

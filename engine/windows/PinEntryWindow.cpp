@@ -17,14 +17,14 @@ constexpr int kCustomerPin = 0;
 
 CPinEntryWindow::CPinEntryWindow() : CPadEntryWindow(kWidthDlu, kHeightDlu, "rz-pin-entry") {}
 
-int CPinEntryWindow::ShowPinEntry(int port, int baud, std::span<char> out, std::size_t& entered)
+EWindowResult CPinEntryWindow::ShowPinEntry(int port, int baud, std::span<char> out, std::size_t& entered)
 {
     entered = 0;
     m_limitMs = CWindowSettings::PopupLimitMs();
     m_answer.Wipe();
     EEnding ending = EEnding::Cancelled;
-    const int result = Run(port, baud, ending);
-    if (result == 0) {
+    const EWindowResult result = Run(port, baud, ending);
+    if (result == EWindowResult::Ok) {
         std::fill(out.begin(), out.end(), '\0');
         if (Answered()) {
             entered = std::min(m_answer.count, out.size());

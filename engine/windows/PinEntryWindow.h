@@ -14,7 +14,7 @@ public:
     // their count in `entered`; -2 the reset failed (also for a port that did not open),
     // -3 the pad refused the start, -5 cancelled or timed out. Confirmed on the PC without
     // an answer from the pad: 0 with nothing entered and `out` cleared.
-    int ShowPinEntry(int port, int baud, std::span<char> out, std::size_t& entered);
+    EWindowResult ShowPinEntry(int port, int baud, std::span<char> out, std::size_t& entered);
 
 private:
     int SendStart(CReaderTransactionCommands& reader) override;

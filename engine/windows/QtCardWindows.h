@@ -11,18 +11,18 @@
 // window object lives as long as this one and is reused by every call.
 class CQtCardWindows final : public CCardWindows {
 public:
-    int ShowCardPrompt(int port, std::string_view type, std::string_view amount, char entryMode, char option,
+    EWindowResult ShowCardPrompt(int port, std::string_view type, std::string_view amount, char entryMode, char option,
                        std::string_view readerText, SCardOutputs& out) override;
-    int ContinueAfterPin(int port, std::string_view type, char entryMode, std::string_view pinAnswer,
+    EWindowResult ContinueAfterPin(int port, std::string_view type, char entryMode, std::string_view pinAnswer,
                          SCardOutputs& out) override;
-    int ContinueAfterAccount(int port, std::string_view type, char entryMode, std::string_view account,
+    EWindowResult ContinueAfterAccount(int port, std::string_view type, char entryMode, std::string_view account,
                              SCardOutputs& out) override;
     void ResetReaderAfterCancel(int port) override;
 
-    int ShowPinEntry(int port, int baud, std::span<char> out, std::size_t& entered) override;
-    int ShowCustomerNumberEntry(int port, int baud, std::span<char, 40> out) override;
-    int ShowCardPinEntry(std::string_view cardNumberText, int port, int baud, std::span<char, 16> pinBlock) override;
-    int ShowAccountSelection(int port, int baud, const char (&fields)[10][17], std::string_view lastField,
+    EWindowResult ShowPinEntry(int port, int baud, std::span<char> out, std::size_t& entered) override;
+    EWindowResult ShowCustomerNumberEntry(int port, int baud, std::span<char, 40> out) override;
+    EWindowResult ShowCardPinEntry(std::string_view cardNumberText, int port, int baud, std::span<char, 16> pinBlock) override;
+    EWindowResult ShowAccountSelection(int port, int baud, const char (&fields)[10][17], std::string_view lastField,
                              std::span<char, 16> account) override;
 
     void ShowNotice(std::string_view firstLine, std::string_view secondLine) override;

@@ -2,7 +2,6 @@
 // back, how every way of ending it leaves the reader, and readers that misbehave.
 #include "engine/windows/CardPromptWindow.h"
 #include "engine/windows/QtCardWindows.h"
-#include "engine/windows/WindowResult.h"
 
 #include "windows/WindowTest.h"
 
@@ -19,7 +18,7 @@ std::string Zeros(std::size_t n) { return std::string(n, '0'); }
 class CardPromptWindowTest : public WindowTest {
 protected:
     // The driver in scope acts on the window from the routine's own event loop.
-    int Prompt(const char* type) { return m_windows.ShowCardPrompt(kPort, type, "50000", '0', '0', " ", m_out); }
+    EWindowResult Prompt(const char* type) { return m_windows.ShowCardPrompt(kPort, type, "50000", '0', '0', " ", m_out); }
 
     CQtCardWindows m_windows;
     SCardOutputs m_out;
@@ -99,7 +98,7 @@ TEST_F(CardPromptWindowTest, CardDataEndsThePromptWithTheOutputsOfItsType)
         SetPopup("30");
         StartReader(std::string(R"({"cards": [)") + c.card + "]}");
         CWindowDriver driver;
-        EXPECT_EQ(Prompt(c.type), kWindowDone);
+        EXPECT_EQ(Prompt(c.type), EWindowResult::Ok);
         c.check(m_out);
 
         const CWindowDriver::SSeen& seen = driver.Seen();
@@ -160,7 +159,7 @@ TEST_F(CardPromptWindowTest, CancelTimeLimitAndReaderFailuresEndWithAResetBefore
         StartReader(std::string(R"({"cards": [)") + c.card + "]}");
         CWindowDriver driver;
         c.drive(driver);
-        EXPECT_EQ(Prompt("01"), kWindowCancelled);
+        EXPECT_EQ(Prompt("01"), EWindowResult::Cancelled);
         EXPECT_TRUE(c.popup == nullptr || driver.Seen().shown);  // a limit of 0 may end it before a look
         EXPECT_TRUE(EndsWithResetAfter(0x10));
         EXPECT_TRUE(PortReleased());
@@ -176,7 +175,7 @@ TEST_F(CardPromptWindowTest, ReaderHangingUpDuringTheWaitEndsWithTheTimeLimit)
     StartReader(R"({"cards": [{"kind": "credit", "replace": "silence"}]})");
     CWindowDriver driver;
     driver.At(150, [this](QDialog&) { m_reader.HangUp(); });
-    EXPECT_EQ(Prompt("01"), kWindowCancelled);
+    EXPECT_EQ(Prompt("01"), EWindowResult::Cancelled);
     EXPECT_TRUE(WindowWorkers().empty());
 }
 
@@ -186,7 +185,7 @@ TEST_F(CardPromptWindowTest, CardDataCompletingDuringACancelWins)
     StartReader(R"({"cards": [{"kind": "credit", "delayMs": 700}]})");
     CWindowDriver driver;
     driver.At(0, [](QDialog& w) { CWindowDriver::Click(w, "취 소"); });
-    EXPECT_EQ(Prompt("01"), kWindowDone);
+    EXPECT_EQ(Prompt("01"), EWindowResult::Ok);
     EXPECT_STREQ(m_out.resultCode, "00");
     EXPECT_EQ(std::strlen(m_out.block5Hex), 408u);
     EXPECT_TRUE(CodesAfter(0x10).empty());  // no reset: the card was read
@@ -203,7 +202,7 @@ TEST_F(CardPromptWindowTest, ANakToTheCardReadLeavesTheWindowUpUntilItIsEnded)
                     upAfterTheWorkerEnded = w.isVisible();
                     CWindowDriver::Press(w, Qt::Key_Return);
                 });
-    EXPECT_EQ(Prompt("01"), kWindowEndedOtherwise);  // Enter
+    EXPECT_EQ(Prompt("01"), EWindowResult::EndedOtherwise);  // Enter
     EXPECT_TRUE(upAfterTheWorkerEnded);
     EXPECT_TRUE(CodesAfter(0x10).empty());  // Enter closes the port without a reset
     EXPECT_TRUE(PortReleased());
@@ -214,11 +213,11 @@ TEST_F(CardPromptWindowTest, NoWindowWhenThePortTheResetOrTheCardReadFails)
     struct SCase {
         const char* name;
         const char* reader;  // nullptr: nothing on the port
-        int result;
+        EWindowResult result;
     } cases[] = {
-        {"no reader", nullptr, kWindowNotOpened},
-        {"reset refused", R"({"faults": [{"command": "A0", "times": 0, "reply": "nak"}]})", kWindowResetFailed},
-        {"card read refused", R"({"faults": [{"command": "10", "times": 0, "reply": "nak"}]})", kWindowStartFailed},
+        {"no reader", nullptr, EWindowResult::PortNotOpened},
+        {"reset refused", R"({"faults": [{"command": "A0", "times": 0, "reply": "nak"}]})", EWindowResult::ResetFailed},
+        {"card read refused", R"({"faults": [{"command": "10", "times": 0, "reply": "nak"}]})", EWindowResult::StartFailed},
     };
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -240,12 +239,12 @@ TEST_F(CardPromptWindowTest, CashIcContinuationsAfterAccountAndPinKeepThePrompts
     StartReader(R"({"cards": [{"kind": "cashic", "accounts": ["110-123-456789"], "statuses": ["02", "00"],
                                "cashBlock1Hex": "E1", "cashBlock2Hex": "E2", "delayMs": 300}]})");
     CWindowDriver driver;
-    ASSERT_EQ(Prompt("03"), kWindowDone);
+    ASSERT_EQ(Prompt("03"), EWindowResult::Ok);
     ASSERT_STREQ(m_out.resultCode, "10");
     const std::string block1 = m_out.block1;
 
     const std::string account = "110-123-456789  ";
-    EXPECT_EQ(m_windows.ContinueAfterAccount(kPort, "03", '0', account, m_out), kWindowDone);
+    EXPECT_EQ(m_windows.ContinueAfterAccount(kPort, "03", '0', account, m_out), EWindowResult::Ok);
     EXPECT_STREQ(m_out.resultCode, "02");  // PIN needed
     EXPECT_EQ(m_out.block4[0], 0xE1);
     EXPECT_EQ(m_out.block5[0], 0xE2);
@@ -253,7 +252,7 @@ TEST_F(CardPromptWindowTest, CashIcContinuationsAfterAccountAndPinKeepThePrompts
     EXPECT_EQ(Code(Frames().back()), 0x32);
     EXPECT_EQ(Data(Frames().back()), account);
 
-    EXPECT_EQ(m_windows.ContinueAfterPin(kPort, "03", '0', "1234", m_out), kWindowDone);
+    EXPECT_EQ(m_windows.ContinueAfterPin(kPort, "03", '0', "1234", m_out), EWindowResult::Ok);
     EXPECT_STREQ(m_out.resultCode, "00");
     EXPECT_EQ(Code(Frames().back()), 0x18);
     EXPECT_EQ(Data(Frames().back()), "1234  ");
@@ -263,9 +262,9 @@ TEST_F(CardPromptWindowTest, CashIcContinuationsAfterAccountAndPinKeepThePrompts
 
 TEST_F(CardPromptWindowTest, ContinuationWithoutAnAnswerOrPortFails)
 {
-    EXPECT_EQ(m_windows.ContinueAfterPin(kPort, "03", '0', "123456", m_out), kWindowNotOpened);
+    EXPECT_EQ(m_windows.ContinueAfterPin(kPort, "03", '0', "123456", m_out), EWindowResult::PortNotOpened);
     StartReader(R"({"faults": [{"command": "18", "reply": "silence"}]})");
-    EXPECT_EQ(m_windows.ContinueAfterPin(kPort, "03", '0', "123456", m_out), kWindowEndedOtherwise);
+    EXPECT_EQ(m_windows.ContinueAfterPin(kPort, "03", '0', "123456", m_out), EWindowResult::EndedOtherwise);
     EXPECT_TRUE(PortReleased());
 }
 

@@ -2,7 +2,6 @@
 // simulated reader: answers from the pad and from the PC, every way of ending them, and
 // readers that misbehave while the customer is asked.
 #include "engine/windows/QtCardWindows.h"
-#include "engine/windows/WindowResult.h"
 
 #include "windows/WindowTest.h"
 
@@ -41,7 +40,7 @@ class PadEntryWindowsTest : public WindowTest {
 protected:
     // Shows `window` through the flows' interface; its answer goes to m_answer (and
     // m_entered for the PIN). The driver in scope acts on it.
-    int Show(EWindow window)
+    EWindowResult Show(EWindow window)
     {
         m_answer.fill('\xEE');
         m_entered = 99;
@@ -56,7 +55,8 @@ protected:
         case EWindow::Account:
             return windows.ShowAccountSelection(kPort, kBaud, m_accounts, "00", std::span<char, 16>(m_answer.data(), 16));
         }
-        return 1;
+        ADD_FAILURE() << "no such window";
+        return EWindowResult::Cancelled;
     }
     std::string Answer(std::size_t n) const { return std::string(m_answer.data(), n); }
 
@@ -95,7 +95,7 @@ TEST_F(PadEntryWindowsTest, PinOfFourBytesFromThePad)
     SetPopup("30");
     StartReader(R"({"pinEntries": [{"text": "9876", "delayMs": 300}]})");
     CWindowDriver driver;
-    EXPECT_EQ(Show(EWindow::Pin), kWindowDone);
+    EXPECT_EQ(Show(EWindow::Pin), EWindowResult::Ok);
     EXPECT_EQ(m_entered, 4u);
     EXPECT_EQ(Answer(4), "9876");
 
@@ -116,7 +116,7 @@ TEST_F(PadEntryWindowsTest, PinWithoutAKeyEndsWithThePopupLimitAndAReset)
     SetPopup("1");
     StartReader(R"({"pinEntries": [{"text": "1234", "replace": "silence"}]})");
     CWindowDriver driver;
-    EXPECT_EQ(Show(EWindow::Pin), kWindowCancelled);
+    EXPECT_EQ(Show(EWindow::Pin), EWindowResult::Cancelled);
     EXPECT_EQ(m_entered, 0u);
     EXPECT_TRUE(EndsWithResetAfter(0xA3));
     EXPECT_TRUE(PortReleased());
@@ -126,7 +126,7 @@ TEST_F(PadEntryWindowsTest, CustomerNumberFromThePadComesWithZerosAfterIt)
 {
     StartReader(R"({"customerNumbers": [{"text": "01012345678", "delayMs": 300}]})");
     CWindowDriver driver;
-    EXPECT_EQ(Show(EWindow::Number), kWindowDone);
+    EXPECT_EQ(Show(EWindow::Number), EWindowResult::Ok);
     EXPECT_EQ(Answer(40), "01012345678" + std::string(29, '\0'));
     EXPECT_EQ(Data(Frames()[1]).substr(0, 3), "113");  // kind "1": identification number
     EXPECT_EQ(Data(Frames()[1]).substr(3, 16), Cp949(" 고객식별번호를 "));
@@ -161,7 +161,7 @@ TEST_F(PadEntryWindowsTest, CustomerNumberTypedOnThePcWhileThePadWaits)
                 CWindowDriver::Press(w, Qt::Key_Return);
             }
         });
-        EXPECT_EQ(Show(EWindow::Number), kWindowDone);
+        EXPECT_EQ(Show(EWindow::Number), EWindowResult::Ok);
         EXPECT_EQ(Answer(40), c.expected + std::string(40 - c.expected.size(), '\0'));
         EXPECT_TRUE(EndsWithResetAfter(0xA3));
         EXPECT_TRUE(WindowWorkers().empty());
@@ -173,7 +173,7 @@ TEST_F(PadEntryWindowsTest, CardPinBlockForTheCardNumber)
 {
     StartReader(R"({"cardPins": [{"pinBlockHex": "00112233445566778899AABBCCDDEEFF", "delayMs": 300}]})");
     CWindowDriver driver;
-    EXPECT_EQ(Show(EWindow::CardPin), kWindowDone);
+    EXPECT_EQ(Show(EWindow::CardPin), EWindowResult::Ok);
     EXPECT_EQ(std::string(m_answer.data(), 16),
               std::string("\x00\x11\x22\x33\x44\x55\x66\x77\x88\x99\xAA\xBB\xCC\xDD\xEE\xFF", 16));
     ASSERT_EQ(Codes(), (std::vector<int>{kResetCode, 0xA4, kResetCode}));
@@ -187,7 +187,7 @@ TEST_F(PadEntryWindowsTest, AccountChosenOnThePadWithoutAResetBeforeTheChoice)
 {
     StartReader(R"({"accountChoices": [{"account": "ACCOUNT-0000-016", "delayMs": 300}]})");
     CWindowDriver driver;
-    EXPECT_EQ(Show(EWindow::Account), kWindowDone);
+    EXPECT_EQ(Show(EWindow::Account), EWindowResult::Ok);
     EXPECT_EQ(Answer(16), "ACCOUNT-0000-016");
     ASSERT_EQ(Codes(), (std::vector<int>{0xC3, kResetCode}));
     EXPECT_EQ(Data(Frames()[0]),
@@ -200,13 +200,13 @@ TEST_F(PadEntryWindowsTest, ConfirmingOnThePcBeforeThePadAnswered)
 {
     struct SCase {
         EWindow window;
-        int result;
+        EWindowResult result;
         bool resets;
         std::string answer;  // what the output then holds
     } cases[] = {
-        {EWindow::Pin, kWindowDone, true, std::string(40, '\0')},
-        {EWindow::CardPin, kWindowDone, true, std::string(16, '\0')},
-        {EWindow::Account, kWindowEndedOtherwise, false, std::string(16, '\xEE')},
+        {EWindow::Pin, EWindowResult::Ok, true, std::string(40, '\0')},
+        {EWindow::CardPin, EWindowResult::Ok, true, std::string(16, '\0')},
+        {EWindow::Account, EWindowResult::EndedOtherwise, false, std::string(16, '\xEE')},
     };
     for (const SCase& c : cases) {
         SCOPED_TRACE(Name(c.window));
@@ -250,10 +250,10 @@ TEST_F(PadEntryWindowsTest, AReaderErrorWhileWaitingEndsTheWaitExceptForThePin)
                         CWindowDriver::Click(w, "취 소");
                     });
         if (window == EWindow::Pin) {
-            EXPECT_EQ(Show(window), kWindowDone);
+            EXPECT_EQ(Show(window), EWindowResult::Ok);
             EXPECT_EQ(Answer(m_entered), "4321");
         } else {
-            EXPECT_EQ(Show(window), kWindowCancelled);
+            EXPECT_EQ(Show(window), EWindowResult::Cancelled);
             EXPECT_TRUE(upAfterTheWorkerEnded);
         }
         EXPECT_TRUE(EndsWithResetAfter(StartCode(window)));
@@ -266,17 +266,17 @@ TEST_F(PadEntryWindowsTest, NoWindowWhenThePortTheResetOrTheStartFails)
     struct SCase {
         EWindow window;
         const char* fault;  // nullptr: nothing on the port
-        int result;
+        EWindowResult result;
     } cases[] = {
-        {EWindow::Pin, nullptr, kWindowResetFailed},  // the PIN window does not test the open
-        {EWindow::Number, nullptr, kWindowNotOpened},
-        {EWindow::CardPin, nullptr, kWindowNotOpened},
-        {EWindow::Account, nullptr, kWindowNotOpened},
-        {EWindow::Number, R"({"command": "A0", "times": 0, "reply": "nak"})", kWindowResetFailed},
-        {EWindow::CardPin, R"({"command": "A0", "times": 0, "reply": "nak"})", kWindowResetFailed},
-        {EWindow::Pin, R"({"command": "A3", "times": 0, "reply": "esc"})", kWindowStartFailed},
-        {EWindow::CardPin, R"({"command": "A4", "times": 0, "reply": "nak"})", kWindowStartFailed},
-        {EWindow::Account, R"({"command": "C3", "times": 0, "reply": "nak"})", kWindowStartFailed},
+        {EWindow::Pin, nullptr, EWindowResult::ResetFailed},  // the PIN window does not test the open
+        {EWindow::Number, nullptr, EWindowResult::PortNotOpened},
+        {EWindow::CardPin, nullptr, EWindowResult::PortNotOpened},
+        {EWindow::Account, nullptr, EWindowResult::PortNotOpened},
+        {EWindow::Number, R"({"command": "A0", "times": 0, "reply": "nak"})", EWindowResult::ResetFailed},
+        {EWindow::CardPin, R"({"command": "A0", "times": 0, "reply": "nak"})", EWindowResult::ResetFailed},
+        {EWindow::Pin, R"({"command": "A3", "times": 0, "reply": "esc"})", EWindowResult::StartFailed},
+        {EWindow::CardPin, R"({"command": "A4", "times": 0, "reply": "nak"})", EWindowResult::StartFailed},
+        {EWindow::Account, R"({"command": "C3", "times": 0, "reply": "nak"})", EWindowResult::StartFailed},
     };
     for (const SCase& c : cases) {
         SCOPED_TRACE(std::string(Name(c.window)) + (c.fault ? c.fault : " without a reader"));
@@ -287,7 +287,7 @@ TEST_F(PadEntryWindowsTest, NoWindowWhenThePortTheResetOrTheStartFails)
         CWindowDriver driver;
         EXPECT_EQ(Show(c.window), c.result);
         EXPECT_FALSE(driver.Seen().shown);
-        if (c.result == kWindowStartFailed) {
+        if (c.result == EWindowResult::StartFailed) {
             EXPECT_TRUE(EndsWithResetAfter(StartCode(c.window)));
         }
         EXPECT_TRUE(c.fault == nullptr || PortReleased());
@@ -324,7 +324,7 @@ TEST_F(PadEntryWindowsTest, MisbehavingReadersNeverHoldTheWindowOrItsWorker)
             driver.At(150, [this](QDialog&) { m_reader.HangUp(); });
         if (c.window != EWindow::Pin)
             driver.At(1000, [](QDialog& w) { CWindowDriver::Click(w, "취 소"); });
-        EXPECT_EQ(Show(c.window), kWindowCancelled);
+        EXPECT_EQ(Show(c.window), EWindowResult::Cancelled);
         EXPECT_TRUE(driver.Seen().shown);
         EXPECT_TRUE(WindowWorkers().empty());
         if (!hangUp) {  // a line that is gone takes no reset
