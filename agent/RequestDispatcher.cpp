@@ -2,126 +2,105 @@
 
 #include "agent/PosLayouts.h"
 #include "agent/RequestSettings.h"
+#include "agent/ResultTexts.h"
 #include "platform/Cp949.h"
 #include "platform/MessagePresenter.h"
 #include "platform/SecureWipe.h"
+#include "platform/WipeGuard.h"
 
 #include <cstring>
-#include <memory>
 #include <string>
-#include <vector>
+#include <string_view>
 
 namespace {
 
-constexpr std::size_t kApprovalWidth = 432;
-constexpr std::size_t kCashICWidth = 308;
-constexpr std::size_t kChequeWidth = 126;
-constexpr std::size_t kDownloadWidth = 266;
-constexpr std::size_t kHeaderWidth = 61;
-constexpr std::size_t kAnsCodeOffset = 61;
+using Kind = CPosLayouts::Kind;
+using L = CPosLayouts;
 
 const char* const kBlank = " ";
 const char* const kAgentCaption = "RivarUVEro";
 
-// One request field, copied up to its width or an earlier zero byte, bounded by what
-// was received.
+// One request field as the engine gets it: up to its width or an earlier zero byte,
+// empty beyond the received bytes.
 class CRequestFields {
 public:
-    CRequestFields(const char* request, std::size_t received, const CPosLayout& layout)
-        : m_request(request), m_received(received), m_layout(layout) {}
+    explicit CRequestFields(std::string_view request) : m_bytes(request) {}
 
-    std::string operator[](const char* key) const
-    {
-        const CPosField* field = m_layout.Find(key);
-        return field != nullptr ? CPosLayouts::Read(m_request, m_received, *field) : std::string();
-    }
+    std::string operator[](const SWireField& field) const { return std::string(CWireLayout::ReadField(m_bytes, field)); }
 
 private:
-    const char* m_request;
-    std::size_t m_received;
-    const CPosLayout& m_layout;
+    std::string_view m_bytes;
 };
 
-// Wipes request field copies (amounts, identification and cheque numbers) when the
-// dispatch ends, on every path.
-class CWipeOnExit {
-public:
-    CWipeOnExit(std::initializer_list<std::string*> texts) : m_texts(texts) {}
-    ~CWipeOnExit()
-    {
-        for (std::string* text : m_texts)
-            CSecureWipe::Wipe(text->data(), text->size());
-    }
-    CWipeOnExit(const CWipeOnExit&) = delete;
-    CWipeOnExit& operator=(const CWipeOnExit&) = delete;
-
-private:
-    std::vector<std::string*> m_texts;
+// How a reply is made: its layout, the engine record whose same-named fields it copies
+// on success (the reply itself where the offsets agree), and where an error message goes.
+struct SReplyForm {
+    Kind kind;
+    const CWireLayout& layout;
+    const CWireLayout& record;
+    const SWireField& message;
 };
 
-// The message of an error reply, or nullptr when the result is not listed.
-const char* ErrorMessage(CPosLayouts::Kind kind, int result)
+// True when `record` has a field of that name, at least as wide, inside the record.
+constexpr bool RecordHolds(const CWireLayout& record, const SWireField& field)
 {
-    switch (kind) {
-    case CPosLayouts::Kind::Approval:
-    case CPosLayouts::Kind::CashIC:
-        switch (result) {
-        case -101: return "승인요구 에러";
-        case -102: return "승인요구 Timeout";
-        case -1: return "포트 연결 실패";
-        case -2: return "초기화 실패";
-        case -3: return "요청 실패";
-        case -4: return "얻기 실패";
-        case -5: return "취소";
-        case -8: return kind == CPosLayouts::Kind::Approval ? "거래불가 카드" : "비밀번호 입력횟수 초과";
-        default: return nullptr;
-        }
-    case CPosLayouts::Kind::Cheque:
-        switch (result) {
-        case -1: return "승인요구 에러";
-        case -2: return "승인요구 Timeout";
-        default: return nullptr;
-        }
-    case CPosLayouts::Kind::Download:
-        switch (result) {
-        case -101: return "승인요구 에러";
-        case -102: return "승인요구 Timeout";
-        default: return nullptr;
-        }
-    default:
-        return nullptr;
-    }
+    for (const SWireField& source : record.Fields())
+        if (source.name == field.name)
+            return source.width >= field.width && source.End() <= record.Length();
+    return false;
 }
 
-const char* ReaderMessage(int result)
+// True when reply and record fit the dispatcher's buffers and every field the reply
+// copies stands in its record.
+constexpr bool RecordHoldsReply(const SReplyForm& form)
 {
-    switch (result) {
-    case -1: return "포트 연결 실패";
-    case -2: return "초기화 실패";
-    case -3: return "요청 실패";
-    case -4: return "얻기 실패";
-    case -5: return "취소";
-    default: return nullptr;
-    }
+    constexpr std::size_t room = CRequestDispatcher::kEngineOutputSize;
+    if (form.layout.Length() > room || form.record.Length() > room)
+        return false;
+    for (const SWireField& field : form.layout.Fields())
+        if (field.fill != EWireFill::Blank && !RecordHolds(form.record, field))
+            return false;
+    return true;
 }
 
-// Builds an error reply in `work` (spaces of `width`): "9999" and the message, which
-// ends the reply with its zero byte when it is shorter than its field.
-void WriteErrorReply(char* work, std::size_t messageOffset, std::size_t messageWidth, const char* utf8Message)
+constexpr SReplyForm kApprovalForm{Kind::Approval, L::kApprovalReply, L::kApprovalReply, L::kApprovalReply.At("Message")};
+constexpr SReplyForm kCashICForm{Kind::CashIC, L::kCashICReply, L::kCashICReply, L::kCashICReply.At("Message")};
+constexpr SReplyForm kChequeForm{Kind::Cheque, L::kChequeReply, L::kChequeRecord, L::kChequeReply.At("Message")};
+constexpr SReplyForm kDownloadForm{Kind::Download, L::kDownloadReply, L::kDownloadReply, L::kDownloadReply.At("Message")};
+static_assert(RecordHoldsReply(kApprovalForm) && RecordHoldsReply(kCashICForm));
+static_assert(RecordHoldsReply(kChequeForm) && RecordHoldsReply(kDownloadForm));
+
+constexpr const SWireField& kAnsCode = L::kReplyHeader.At("AnsCode");
+
+// An error reply: "9999" and the message, cut to its field; a shorter message is
+// followed by zero bytes, so the reply ends right after its text.
+void WriteErrorReply(char* work, const SWireField& message, const char* utf8Message)
 {
-    std::memcpy(work + kAnsCodeOffset, "9999", 4);
-    const std::string text = CCp949::FromUtf8(utf8Message);
-    if (text.size() >= messageWidth) {
-        std::memcpy(work + messageOffset, text.data(), messageWidth);
-    } else {
-        std::memcpy(work + messageOffset, text.data(), text.size());
-        work[messageOffset + text.size()] = '\0';
-    }
+    constexpr std::size_t size = CRequestDispatcher::kEngineOutputSize;
+    CWireLayout::WriteField(work, size, kAnsCode, "9999");
+    SWireField endsAtText = message;
+    endsAtText.pad = '\0';
+    CWireLayout::WriteField(work, size, endsAtText, CCp949::FromUtf8(utf8Message));
 }
 
-void CopyAt(char* to, const char* from, std::size_t offset, std::size_t width)
+// Builds the reply in `work` and copies it to `reply`: on success the reply's fields from
+// the engine record in `output`, on a result with a message an error reply, otherwise
+// spaces. Both buffers are wiped afterwards: engine records carry card data and key
+// material, and nothing of them stays in the agent. Returns `result`.
+int Answer(const SReplyForm& form, int result, char* output, char* work, char* reply)
 {
-    std::memcpy(to + offset, from + offset, width);
+    std::memset(work, ' ', form.layout.Length());
+    if (result == RZ_OK) {
+        for (const SWireField& field : form.layout.Fields())
+            if (field.fill != EWireFill::Blank)
+                std::memcpy(work + field.offset, output + form.record.Find(field.name)->offset, field.width);
+    } else if (const char* message = CResultTexts::ErrorReply(form.kind, result)) {
+        WriteErrorReply(work, form.message, message);
+    }
+    std::memcpy(reply, work, form.layout.Length());
+    CSecureWipe::Wipe(output, CRequestDispatcher::kEngineOutputSize);
+    CSecureWipe::Wipe(work, CRequestDispatcher::kEngineOutputSize);
+    return result;
 }
 
 } // namespace
@@ -135,26 +114,30 @@ int CRequestDispatcher::Dispatch(const char* request, std::size_t received, char
 {
     if (request == nullptr || reply == nullptr || received < 2)
         return 0; // no code: nothing to answer
+    const std::string_view bytes(request, received);
+    const Kind kind = CPosLayouts::KindOf(bytes);
+    if (kind == Kind::None)
+        return 0; // a code outside the protocol gets no reply
     std::memset(m_output, ' ', sizeof(m_output));
-    switch (CPosLayouts::KindOf(std::string_view(request, 2))) {
-    case CPosLayouts::Kind::Card: return DispatchCard(request[1], reply);
-    case CPosLayouts::Kind::Approval: return DispatchApproval(request, received, reply);
-    case CPosLayouts::Kind::CashIC: return DispatchCashIC(request, received, reply);
-    case CPosLayouts::Kind::Cheque: return DispatchCheque(request, received, reply);
-    case CPosLayouts::Kind::Download: return DispatchDownload(request, received, reply);
-    case CPosLayouts::Kind::None: break;
-    }
-    return 0; // a code outside the protocol gets no reply
-}
-
-int CRequestDispatcher::DispatchCard(char code2, char* reply)
-{
     CRequestSettings settings;
     settings.Read();
+    switch (kind) {
+    case Kind::Card: return DispatchCard(request[1], settings, reply);
+    case Kind::Approval: return Answer(kApprovalForm, CallAuthIC(bytes, settings), m_output, m_work, reply);
+    case Kind::CashIC: return Answer(kCashICForm, CallCashIC(bytes, settings), m_output, m_work, reply);
+    case Kind::Cheque: return Answer(kChequeForm, CallBill(bytes, settings), m_output, m_work, reply);
+    case Kind::Download: return Answer(kDownloadForm, CallDownLoad(bytes, settings), m_output, m_work, reply);
+    case Kind::None: break;
+    }
+    return 0;
+}
+
+int CRequestDispatcher::DispatchCard(char code2, const CRequestSettings& settings, char* reply)
+{
     if (code2 == '2') {
         char state[4] = {' ', ' ', ' ', '\0'};
         const int result = m_calls.requestCardState(settings.readerPort, state);
-        if (result <= -1 && result >= -5) {
+        if (result <= RZ_PORT_NOT_OPENED && result >= RZ_CANCELLED) {
             reply[0] = '9';
             reply[1] = static_cast<char>('0' - result);
         } else {
@@ -164,126 +147,77 @@ int CRequestDispatcher::DispatchCard(char code2, char* reply)
         return result;
     }
     const int result = code2 == '1' ? m_calls.cardAccept(settings.readerPort) : m_calls.cardEject(settings.readerPort);
-    if (const char* message = ReaderMessage(result))
+    if (const char* message = CResultTexts::CardMessage(result))
         m_presenter.Show(CCp949::FromUtf8(message), kAgentCaption); // the reply waits for the box
     std::memcpy(reply, "00", 2);
     return result;
 }
 
-int CRequestDispatcher::DispatchApproval(const char* request, std::size_t received, char* reply)
+int CRequestDispatcher::CallAuthIC(std::string_view request, const CRequestSettings& settings)
 {
-    CRequestSettings settings;
-    settings.Read();
-    const CRequestFields f(request, received, CPosLayouts::ApprovalRequest());
-    const std::string code = f["code"];
+    constexpr const CWireLayout& in = L::kApprovalRequest;
+    const CRequestFields f(request);
+    const std::string code = f[in.At("code")];
     const bool credit = code == "F1" || code == "F2";
     const bool cancel = code == "F2" || code == "H4";
     const bool cashReceipt = !credit;
 
-    const std::string mchData = f["mch-data"], entryMode = f["entry-mode"], installment = f["installment"];
-    std::string amount = f["amount"], serviceCharge = f["service-charge"], tax = f["tax"];
-    std::string taxFree = f["tax-free"];
-    std::string orgAuNo = cancel ? f["org-au-no"] : kBlank;
-    const std::string orgDate = cancel ? f["org-date"] : kBlank;
-    const std::string purpose = cashReceipt ? f["purpose"] : kBlank;
-    std::string idNumber = cashReceipt ? f["id-number"] : kBlank;
-    const CWipeOnExit wipe{&amount, &serviceCharge, &tax, &taxFree, &orgAuNo, &idNumber};
-    const std::string cancelReason = code == "H4" ? f["cancel-reason"] : kBlank;
+    const std::string mchData = f[in.At("mch-data")], entryMode = f[in.At("entry-mode")];
+    const std::string installment = f[in.At("installment")];
+    std::string amount = f[in.At("amount")], serviceCharge = f[in.At("service-charge")], tax = f[in.At("tax")];
+    std::string taxFree = f[in.At("tax-free")];
+    std::string orgAuNo = cancel ? f[in.At("org-au-no")] : kBlank;
+    const std::string orgDate = cancel ? f[in.At("org-date")] : kBlank;
+    const std::string purpose = cashReceipt ? f[in.At("purpose")] : kBlank;
+    std::string idNumber = cashReceipt ? f[in.At("id-number")] : kBlank;
+    const CWipeGuard wipe{&amount, &serviceCharge, &tax, &taxFree, &orgAuNo, &idNumber};
+    const std::string cancelReason = code == "H4" ? f[in.At("cancel-reason")] : kBlank;
 
-    const int result = m_calls.authICRequest(
+    return m_calls.authICRequest(
         m_output, settings.readerPort, settings.padPort, settings.ip, settings.hostPort, code.c_str(),
         credit ? settings.padFlag : "0", settings.termId, mchData.c_str(), entryMode.c_str(),
         credit ? installment.c_str() : kBlank, amount.c_str(), serviceCharge.c_str(), tax.c_str(), taxFree.c_str(),
         orgAuNo.c_str(), orgDate.c_str(), purpose.c_str(), idNumber.c_str(), cancelReason.c_str(), kBlank, kBlank,
         kBlank, credit ? "./outfile.bmp" : kBlank, kBlank, credit ? settings.touchFlag : 0,
         credit ? settings.noSignatureAmount : 0);
-
-    std::memset(m_work, ' ', kApprovalWidth);
-    if (result == 0) {
-        for (const CPosField& field : CPosLayouts::ApprovalReply().fields)
-            if (std::strcmp(field.key, "card-area") != 0 && std::strcmp(field.key, "end") != 0)
-                CopyAt(m_work, m_output, field.offset, field.width);
-    } else if (const char* message = ErrorMessage(CPosLayouts::Kind::Approval, result)) {
-        WriteErrorReply(m_work, 103, 32, message);
-    }
-    std::memcpy(reply, m_work, kApprovalWidth);
-    // The record held card data: nothing of it stays in the agent.
-    CSecureWipe::Wipe(m_output, kApprovalWidth);
-    CSecureWipe::Wipe(m_work, kApprovalWidth);
-    return result;
 }
 
-int CRequestDispatcher::DispatchCashIC(const char* request, std::size_t received, char* reply)
+int CRequestDispatcher::CallCashIC(std::string_view request, const CRequestSettings& settings)
 {
-    CRequestSettings settings;
-    settings.Read();
-    const CRequestFields f(request, received, CPosLayouts::CashICRequest());
-    const std::string code = f["code"], mchData = f["mch-data"], option1 = f["option1"], option2 = f["option2"];
-    std::string amount = f["amount"], serviceCharge = f["service-charge"], tax = f["tax"];
-    std::string taxFree = f["tax-free"], field8 = f["field8"], field13 = f["field13"];
-    const CWipeOnExit wipe{&amount, &serviceCharge, &tax, &taxFree, &field8, &field13};
+    constexpr const CWireLayout& in = L::kCashICRequest;
+    const CRequestFields f(request);
+    const std::string code = f[in.At("code")], mchData = f[in.At("mch-data")];
+    const std::string option1 = f[in.At("option1")], option2 = f[in.At("option2")];
+    std::string amount = f[in.At("amount")], serviceCharge = f[in.At("service-charge")], tax = f[in.At("tax")];
+    std::string taxFree = f[in.At("tax-free")], field8 = f[in.At("field8")], field13 = f[in.At("field13")];
+    const CWipeGuard wipe{&amount, &serviceCharge, &tax, &taxFree, &field8, &field13};
 
-    const int result = m_calls.cashICRequest(m_output, settings.readerPort, settings.padPort, settings.ip,
-                                             settings.hostPort, code.c_str(), settings.padFlag, settings.termId,
-                                             mchData.c_str(), option1.c_str(), option2.c_str(), amount.c_str(),
-                                             serviceCharge.c_str(), tax.c_str(), taxFree.c_str(), field8.c_str(),
-                                             field13.c_str());
-    std::memset(m_work, ' ', kCashICWidth);
-    if (result == 0)
-        std::memcpy(m_work, m_output, kCashICWidth);
-    else if (const char* message = ErrorMessage(CPosLayouts::Kind::CashIC, result))
-        WriteErrorReply(m_work, 135, 64, message);
-    std::memcpy(reply, m_work, kCashICWidth);
-    CSecureWipe::Wipe(m_output, kCashICWidth);
-    CSecureWipe::Wipe(m_work, kCashICWidth);
-    return result;
+    return m_calls.cashICRequest(m_output, settings.readerPort, settings.padPort, settings.ip, settings.hostPort,
+                                 code.c_str(), settings.padFlag, settings.termId, mchData.c_str(), option1.c_str(),
+                                 option2.c_str(), amount.c_str(), serviceCharge.c_str(), tax.c_str(), taxFree.c_str(),
+                                 field8.c_str(), field13.c_str());
 }
 
-int CRequestDispatcher::DispatchCheque(const char* request, std::size_t received, char* reply)
+int CRequestDispatcher::CallBill(std::string_view request, const CRequestSettings& settings)
 {
-    CRequestSettings settings;
-    settings.Read();
-    const CRequestFields f(request, received, CPosLayouts::ChequeRequest());
-    const std::string mchData = f["mch-data"];
-    std::string b1 = f["bill1"], b2 = f["bill2"], b3 = f["bill3"], b4 = f["bill4"], b5 = f["bill5"];
-    std::string b6 = f["bill6"], b7 = f["bill7"];
-    const CWipeOnExit wipe{&b1, &b2, &b3, &b4, &b5, &b6, &b7};
+    constexpr const CWireLayout& in = L::kChequeRequest;
+    const CRequestFields f(request);
+    const std::string mchData = f[in.At("mch-data")];
+    std::string b1 = f[in.At("bill1")], b2 = f[in.At("bill2")], b3 = f[in.At("bill3")], b4 = f[in.At("bill4")];
+    std::string b5 = f[in.At("bill5")], b6 = f[in.At("bill6")], b7 = f[in.At("bill7")];
+    const CWipeGuard wipe{&b1, &b2, &b3, &b4, &b5, &b6, &b7};
 
-    const int result = m_calls.billRequest(m_output, settings.ip, settings.hostPort, settings.termId, mchData.c_str(),
-                                           b1.c_str(), b2.c_str(), b3.c_str(), b4.c_str(), b5.c_str(), b6.c_str(),
-                                           b7.c_str());
-    std::memset(m_work, ' ', kChequeWidth);
-    if (result == 0) {
-        CopyAt(m_work, m_output, 0, kHeaderWidth + 4);
-        std::memcpy(m_work + 65, m_output + 114, 40);
-        std::memcpy(m_work + 105, m_output + 154, 20);
-    } else if (const char* message = ErrorMessage(CPosLayouts::Kind::Cheque, result)) {
-        WriteErrorReply(m_work, 65, 40, message);
-    }
-    std::memcpy(reply, m_work, kChequeWidth);
-    return result;
+    return m_calls.billRequest(m_output, settings.ip, settings.hostPort, settings.termId, mchData.c_str(), b1.c_str(),
+                               b2.c_str(), b3.c_str(), b4.c_str(), b5.c_str(), b6.c_str(), b7.c_str());
 }
 
-int CRequestDispatcher::DispatchDownload(const char* request, std::size_t received, char* reply)
+int CRequestDispatcher::CallDownLoad(std::string_view request, const CRequestSettings& settings)
 {
-    CRequestSettings settings;
-    settings.Read();
-    const CRequestFields f(request, received, CPosLayouts::DownloadRequest());
-    const std::string termId = f["term-id"], mchData = f["mch-data"], version = f["version"];
-    const std::string serialNo = f["serial-no"], businessNo = f["business-no"];
+    constexpr const CWireLayout& in = L::kDownloadRequest;
+    const CRequestFields f(request);
+    const std::string termId = f[in.At("term-id")], mchData = f[in.At("mch-data")], version = f[in.At("version")];
+    const std::string serialNo = f[in.At("serial-no")], businessNo = f[in.At("business-no")];
 
-    const int result = m_calls.downLoadRequest(m_output, settings.ip, settings.hostPort, termId.c_str(),
-                                               mchData.c_str(), version.c_str(), serialNo.c_str(), businessNo.c_str());
-    std::memset(m_work, ' ', kDownloadWidth);
-    if (result == 0) {
-        for (const CPosField& field : CPosLayouts::DownloadReply().fields)
-            if (std::strcmp(field.key, "end") != 0)
-                CopyAt(m_work, m_output, field.offset, field.width);
-    } else if (const char* message = ErrorMessage(CPosLayouts::Kind::Download, result)) {
-        WriteErrorReply(m_work, 85, 40, message);
-    }
-    std::memcpy(reply, m_work, kDownloadWidth);
-    // The download record carries key material.
-    CSecureWipe::Wipe(m_output, sizeof(m_output));
-    return result;
+    return m_calls.downLoadRequest(m_output, settings.ip, settings.hostPort, termId.c_str(), mchData.c_str(),
+                                   version.c_str(), serialNo.c_str(), businessNo.c_str());
 }

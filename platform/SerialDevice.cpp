@@ -6,6 +6,7 @@
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/uio.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -27,6 +28,17 @@ bool SpeedOf(int baud, speed_t* speed)
 bool IsUnsupportedLineCall(int error)
 {
     return error == ENOTTY || error == EINVAL;
+}
+
+// Moves past `written` bytes of the parts from `*next` on, trimming a part written in part.
+void SkipWritten(iovec* parts, std::size_t count, std::size_t* next, std::size_t written)
+{
+    while (*next < count && written >= parts[*next].iov_len)
+        written -= parts[(*next)++].iov_len;
+    if (*next < count) {
+        parts[*next].iov_base = static_cast<std::uint8_t*>(parts[*next].iov_base) + written;
+        parts[*next].iov_len -= written;
+    }
 }
 
 int RemainingMs(std::chrono::steady_clock::time_point deadline)
@@ -155,30 +167,50 @@ int CSerialDevice::Read(void* data, std::size_t size, std::size_t* got)
     }
 }
 
-int CSerialDevice::Write(const void* data, std::size_t size, int stallMs)
+int CSerialDevice::Write(const void* data, std::size_t size, int limitMs)
+{
+    const std::span<const std::uint8_t> piece(static_cast<const std::uint8_t*>(data), size);
+    return WritePieces(std::span<const std::span<const std::uint8_t>>(&piece, 1), limitMs);
+}
+
+int CSerialDevice::WritePieces(std::span<const std::span<const std::uint8_t>> pieces, int limitMs)
 {
     if (!IsOpen())
         return Fail(EBADF);
-    const auto* bytes = static_cast<const unsigned char*>(data);
-    std::size_t done = 0;
-    while (done < size) {
-        const ssize_t n = ::write(m_fd.Get(), bytes + done, size - done);
+    if (pieces.size() > kMaxPieces)
+        return Fail(EINVAL);
+    iovec parts[kMaxPieces];
+    std::size_t count = 0;
+    for (const auto& piece : pieces) {
+        if (!piece.empty())
+            parts[count++] = iovec{const_cast<std::uint8_t*>(piece.data()), piece.size()};
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs < 0 ? 0 : limitMs);
+    std::size_t next = 0;
+    while (next < count) {
+        const ssize_t n = ::writev(m_fd.Get(), parts + next, static_cast<int>(count - next));
         if (n > 0) {
-            done += static_cast<std::size_t>(n);
+            SkipWritten(parts, count, &next, static_cast<std::size_t>(n));
             continue;
         }
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)
-            return Fail(errno);
+            return DropOutput(errno);
         pollfd pfd{m_fd.Get(), POLLOUT, 0};
-        const int ready = ::poll(&pfd, 1, stallMs);
+        const int ready = ::poll(&pfd, 1, RemainingMs(deadline));
         if (ready == 0)
-            return Fail(ETIMEDOUT);
+            return DropOutput(ETIMEDOUT);
         if (ready < 0 && errno != EINTR)
-            return Fail(errno);
+            return DropOutput(errno);
         if (ready > 0 && !(pfd.revents & POLLOUT))
-            return Fail(EIO);
+            return DropOutput(EIO);
     }
     return Fail(0);
+}
+
+int CSerialDevice::DropOutput(int error)
+{
+    ::tcflush(m_fd.Get(), TCOFLUSH);
+    return Fail(error);
 }

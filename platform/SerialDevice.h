@@ -2,7 +2,9 @@
 #include "platform/UniqueFd.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
+#include <span>
 
 // A serial port on termios. Opened exclusively (flock on the descriptor and TIOCEXCL),
 // raw 8N1 at the requested speed, no flow control, DTR and RTS dropped, non-blocking
@@ -44,8 +46,12 @@ public:
     EEvent WaitEvent(int timeoutMs);
     // Reads what is buffered now, at most `size` bytes; `*got` may be 0.
     int Read(void* data, std::size_t size, std::size_t* got);
-    // Writes all `size` bytes. A write that makes no progress for `stallMs` fails with ETIMEDOUT.
-    int Write(const void* data, std::size_t size, int stallMs = 5000);
+    // Writes the pieces in order as one unit, all of them within `limitMs` (ETIMEDOUT
+    // otherwise; at most kMaxPieces). A write that fails drops the port's unsent output,
+    // so that no fragment of it reaches the line when a stalled line frees up.
+    static constexpr std::size_t kMaxPieces = 4;
+    int WritePieces(std::span<const std::span<const std::uint8_t>> pieces, int limitMs = 5000);
+    int Write(const void* data, std::size_t size, int limitMs = 5000);
 
     int LastError() const { return m_lastError; }
     int Baud() const { return m_baud; }
@@ -53,6 +59,7 @@ public:
 
 private:
     int Fail(int error);
+    int DropOutput(int error);
 
     CUniqueFd m_fd;
     int m_lastError = 0;

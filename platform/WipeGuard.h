@@ -1,7 +1,6 @@
 #pragma once
 #include "platform/SecureWipe.h"
 
-#include <array>
 #include <cstddef>
 #include <initializer_list>
 #include <span>
@@ -30,13 +29,4 @@ public:
 private:
     std::vector<std::span<unsigned char>> m_spans;
     std::vector<std::string*> m_texts;
-};
-
-// A fixed buffer for one operation's request or response, wiped on every way out.
-template <std::size_t N>
-struct SWipedBuffer {
-    std::array<char, N> bytes{};
-    ~SWipedBuffer() { CSecureWipe::Wipe(bytes.data(), bytes.size()); }
-    char* data() { return bytes.data(); }
-    static constexpr std::size_t size() { return N; }
 };

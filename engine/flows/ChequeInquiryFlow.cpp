@@ -12,7 +12,7 @@ int CChequeInquiryFlow::Run(char* result, const char* hostIp, std::int32_t hostP
     CHostMessageBuilder::SCheque in;
     in.termId = CHostExportField::View(termId, 10);
     in.mchData = CHostExportField::View(mchData, 20);
-    in.field1 = CHostExportField::View(bill1, 1);
+    in.field1 = CHostExportField::Raw(bill1, 1);
     in.field2 = CHostExportField::View(bill2, 8);
     in.field3 = CHostExportField::View(bill3, 6);
     in.field4 = CHostExportField::View(bill4, 2);

@@ -1,7 +1,11 @@
 #include "engine/flows/DownloadFlow.h"
 
 #include "engine/flows/HostExportField.h"
+#include "engine/host/HostMessageLayouts.h"
 #include "engine/host/HostTrade.h"
+#include "platform/WipedBuffer.h"
+
+#include <cstring>
 
 int CDownloadFlow::Run(char* result, const char* hostIp, std::int32_t hostPort, const char* termId,
                        const char* mchData, const char* downField1, const char* downField2, const char* downField3)
@@ -16,11 +20,15 @@ int CDownloadFlow::Run(char* result, const char* hostIp, std::int32_t hostPort, 
     in.downField2 = CHostExportField::View(downField2, 20);
     in.downField3 = CHostExportField::View(downField3, 10);
 
+    // The answer carries the working keys. It is received here and reaches the caller only
+    // when the trade went through; a failed one leaves the caller's record as it was.
+    CWipedBuffer<CHostMessageLayouts::kDownloadResponseLength> answer;
     m_hostTrade.SetServer(hostIp, hostPort);
-    const int rc = m_hostTrade.Download(result, in);
+    const int rc = m_hostTrade.Download(answer.data(), in);
     if (rc == -1)
         return -101;
     if (rc == -2)
         return -102;
+    std::memcpy(result, answer.data(), answer.size());
     return rc;
 }

@@ -12,10 +12,15 @@ struct CipherContextFree {
     void operator()(EVP_CIPHER_CTX* context) const noexcept { EVP_CIPHER_CTX_free(context); }
 };
 
+bool ArgumentMissing(const std::uint8_t* in, const std::uint8_t* out, const std::uint8_t* key) noexcept
+{
+    return in == nullptr || out == nullptr || key == nullptr;
+}
+
 int Run(const std::uint8_t* in, std::size_t length, std::uint8_t* out, const std::uint8_t* key, std::size_t keyLength,
         int keySize, bool encrypt) noexcept
 {
-    if (out == nullptr || (in == nullptr && length > 0) || key == nullptr)
+    if (ArgumentMissing(in, out, key))
         return CFirmwareCipher::kMissingArgument;
     const EVP_CIPHER* cipher = nullptr;
     std::size_t keyBytes = 0;
@@ -48,7 +53,8 @@ int Run(const std::uint8_t* in, std::size_t length, std::uint8_t* out, const std
 int CFirmwareCipher::Decrypt(const std::uint8_t* in, std::size_t length, std::uint8_t* out, const std::uint8_t* key,
                              std::size_t keyLength, int keySize, int mode) noexcept
 {
-    if (out == nullptr || (in == nullptr && length > 0) || key == nullptr)
+    // A missing input is missing whatever length comes with it.
+    if (ArgumentMissing(in, out, key))
         return kMissingArgument;
     if (mode != kCfb128Decrypt)
         return kBadMode;

@@ -3,6 +3,7 @@
 #include "platform/Cp949.h"
 #include "platform/SecureWipe.h"
 #include "platform/Tcp.h"
+#include "platform/WipedBuffer.h"
 
 #include <algorithm>
 #include <arpa/inet.h>
@@ -191,10 +192,11 @@ int CHostLink::Exchange(char* response, std::size_t responseLength, char* reques
     return 0;
 }
 
-// One receive phase. Reads never take more than the phase expects, so bytes of a later
-// phase stay in the socket, and never more than the receive buffer holds. Each wait is
-// bounded by what is left of the phase, so a peer that trickles bytes cannot stretch
-// the phase past its limit.
+// One receive phase, with a fresh buffer. Each read takes whatever the socket holds, up
+// to the room left in the buffer: bytes that arrive together with the response belong to
+// the response phase and go when it ends, so the end mark is looked for only in what
+// comes after the acknowledgement. Each wait is bounded by what is left of the phase, so
+// a peer that trickles bytes cannot stretch the phase past its limit.
 int CHostLink::ReceivePhase(Phase phase, char* response, std::size_t responseLength, const SHostTraceTexts& texts)
 {
     const bool awaitResponse = phase == Phase::Response;
@@ -202,12 +204,8 @@ int CHostLink::ReceivePhase(Phase phase, char* response, std::size_t responseLen
     const SHostTraceTexts::Slot timeoutSlot =
         awaitResponse ? SHostTraceTexts::kResponseTimeout : SHostTraceTexts::kEndMarkTimeout;
 
-    char buffer[kReceiveBufferSize];
-    std::memset(buffer, 0, sizeof(buffer));
-    struct SWipeOnExit {
-        char* data;
-        ~SWipeOnExit() { CSecureWipe::Wipe(data, kReceiveBufferSize); }
-    } wipe{buffer};
+    CWipedBuffer<kReceiveBufferSize> received;
+    char* const buffer = received.data();
 
     std::size_t count = 0;
     bool taken = false;
@@ -229,7 +227,7 @@ int CHostLink::ReceivePhase(Phase phase, char* response, std::size_t responseLen
             return -2;
         }
         // A failed wait counts as readable: the read below tells what happened.
-        const ssize_t n = ::recv(m_socket.Get(), buffer + count, target - count, MSG_DONTWAIT);
+        const ssize_t n = ::recv(m_socket.Get(), buffer + count, received.size() - count, MSG_DONTWAIT);
         if (n == 0) {
             TraceText(texts[SHostTraceTexts::kPeerClosed]);
             Close();

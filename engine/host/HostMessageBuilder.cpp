@@ -39,12 +39,13 @@ bool IsBlankFlag(std::string_view flag)
     return flag.empty() || flag == " ";
 }
 
-// Plain decimal conversion of a fixed-width amount: leading blanks and zeros allowed,
-// stops at the first other character.
+// Plain decimal conversion of a fixed-width amount: leading blanks and zeros allowed, in
+// any mix (a short value with blanks goes out as e.g. "0000000 1"), stops at the first
+// other character.
 std::uint64_t DecimalValue(std::string_view text)
 {
     std::size_t i = 0;
-    while (i < text.size() && text[i] == ' ')
+    while (i < text.size() && (text[i] == ' ' || text[i] == '0'))
         ++i;
     std::uint64_t value = 0;
     for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
@@ -254,7 +255,7 @@ int CHostMessageBuilder::BuildCheque(char* out, std::size_t size, const SCheque&
         return -1;
     layout.Prepare(out, size);
     WriteHeader(out, size, "HK", SHeader{"C1", in.termId, in.mchData});
-    layout.Write(out, size, "Cheque1", FirstChar(in.field1));
+    layout.Write(out, size, "Cheque1", in.field1.substr(0, std::min<std::size_t>(in.field1.size(), 1)));
     layout.Write(out, size, "Cheque2", in.field2);
     layout.Write(out, size, "Cheque3", in.field3);
     layout.Write(out, size, "Cheque4", in.field4);

@@ -110,7 +110,7 @@ public:
     struct SCheque {
         std::string_view termId;
         std::string_view mchData;
-        std::string_view field1;  // 1
+        std::string_view field1;  // raw 1: its first byte, whatever it is
         std::string_view field2;  // 8; "07", "11" or "16" at its start sends field7
         std::string_view field3;  // 6
         std::string_view field4;  // 2

@@ -6,8 +6,8 @@
 #include "platform/Cp949.h"
 #include "platform/MessagePresenter.h"
 #include "platform/SecureWipe.h"
+#include "platform/WipedBuffer.h"
 
-#include <array>
 #include <cstdio>
 #include <cstring>
 #include <string_view>
@@ -56,15 +56,6 @@ const SHostTraceTexts& AutoCancelTexts()
         "자동취소 응답 전문 수신 실패", "자동취소 응답 전문 수신 실패 Timeout");
     return texts;
 }
-
-// A request or response of one operation: wiped on every way out, since requests carry
-// card, PIN and amount data.
-template <std::size_t N>
-struct SWipedBuffer {
-    std::array<char, N> bytes{};
-    ~SWipedBuffer() { CSecureWipe::Wipe(bytes.data(), bytes.size()); }
-    char* data() { return bytes.data(); }
-};
 
 } // namespace
 
@@ -117,9 +108,9 @@ int CHostTrade::Download(char* response, const CHostMessageBuilder::SDownload& i
     }
     if (!TermIdAccepted(in.header.termId))
         return -1;
-    SWipedBuffer<C::kDownloadRequestLength> request;
-    m_builder.BuildDownload(request.data(), request.bytes.size(), in);
-    const int rc = Exchange(response, C::kDownloadResponseLength, request.data(), request.bytes.size(), DownloadTexts());
+    CWipedBuffer<C::kDownloadRequestLength> request;
+    m_builder.BuildDownload(request.data(), request.size(), in);
+    const int rc = Exchange(response, C::kDownloadResponseLength, request.data(), request.size(), DownloadTexts());
 
     // The host confirmed a terminal ID: keep it, even when the end mark failed. Only a
     // response taken in this exchange counts, never what the buffer held before.
@@ -141,15 +132,15 @@ int CHostTrade::Approve(char* response, const CHostMessageBuilder::SApproval& in
         return CertNoMissing();
     if (!TermIdAccepted(in.header.termId))
         return -1;
-    SWipedBuffer<C::kApprovalRequestLength> request;
-    m_builder.BuildApproval(request.data(), request.bytes.size(), in);
+    CWipedBuffer<C::kApprovalRequestLength> request;
+    m_builder.BuildApproval(request.data(), request.size(), in);
     // Only a response of this exchange may lead to a cancel, never an earlier one.
     std::memset(response, 0, C::kApprovalResponseLength);
 
     m_link.SetTrace(m_trace);
     if (m_link.Connect() < 0)
         return -1; // nothing was sent: nothing to cancel
-    const int rc = m_link.Exchange(response, C::kApprovalResponseLength, request.data(), request.bytes.size(),
+    const int rc = m_link.Exchange(response, C::kApprovalResponseLength, request.data(), request.size(),
                                    ApprovalTexts());
     if (rc == 0)
         return 0;
@@ -158,7 +149,7 @@ int CHostTrade::Approve(char* response, const CHostMessageBuilder::SApproval& in
     const int cancel = AutoCancel(request.data(), response);
     TraceUtf8(cancel == 0 ? "자동취소 성공" : "자동취소 실패");
     CSecureWipe::Wipe(response, C::kApprovalResponseLength);
-    CSecureWipe::Wipe(request.data(), request.bytes.size());
+    CSecureWipe::Wipe(request.data(), request.size());
     return -2;
 }
 
@@ -166,21 +157,21 @@ int CHostTrade::AutoCancel(const char* request, const char* response)
 {
     if (request == nullptr || response == nullptr)
         return -1;
-    SWipedBuffer<C::kApprovalRequestLength> cancel;
-    SWipedBuffer<C::kApprovalResponseLength> answer;
-    std::memcpy(cancel.data(), request, cancel.bytes.size());
-    std::memcpy(answer.data(), response, answer.bytes.size());
+    CWipedBuffer<C::kApprovalRequestLength> cancel;
+    CWipedBuffer<C::kApprovalResponseLength> answer;
+    std::memcpy(cancel.data(), request, cancel.size());
+    std::memcpy(answer.data(), response, answer.size());
     m_link.SetTrace(m_trace);
 
-    if (!CHostMessageChecks::IsAccepted(std::string_view(answer.data(), answer.bytes.size()))) {
+    if (!CHostMessageChecks::IsAccepted(std::string_view(answer.data(), answer.size()))) {
         TraceUtf8("자동취소 실패(요청전문의 처리결과가 정상승인이 아님)");
         return -1;
     }
-    CHostMessageBuilder::MakeAutoCancel(cancel.data(), cancel.bytes.size(),
-                                        std::string_view(answer.data(), answer.bytes.size()));
+    CHostMessageBuilder::MakeAutoCancel(cancel.data(), cancel.size(),
+                                        std::string_view(answer.data(), answer.size()));
     if (m_link.Connect() < 0)
         return -1;
-    const int rc = m_link.Exchange(answer.data(), answer.bytes.size(), cancel.data(), cancel.bytes.size(),
+    const int rc = m_link.Exchange(answer.data(), answer.size(), cancel.data(), cancel.size(),
                                    AutoCancelTexts());
     char text[32];
     std::snprintf(text, sizeof(text), "retval =[ %d ]", rc);
@@ -194,9 +185,9 @@ int CHostTrade::CashTrade(char* response, const CHostMessageBuilder::SCash& in)
         return -1;
     if (!TermIdAccepted(in.header.termId))
         return -1;
-    SWipedBuffer<C::kCashRequestLength> request;
-    m_builder.BuildCash(request.data(), request.bytes.size(), in);
-    return Exchange(response, C::kCashResponseLength, request.data(), request.bytes.size(), ApprovalTexts());
+    CWipedBuffer<C::kCashRequestLength> request;
+    m_builder.BuildCash(request.data(), request.size(), in);
+    return Exchange(response, C::kCashResponseLength, request.data(), request.size(), ApprovalTexts());
 }
 
 int CHostTrade::RenewKey(char* response, const CHostMessageBuilder::SKeyRenewal& in)
@@ -207,9 +198,9 @@ int CHostTrade::RenewKey(char* response, const CHostMessageBuilder::SKeyRenewal&
         return CertNoMissing();
     if (!TermIdAccepted(in.header.termId))
         return -1;
-    SWipedBuffer<C::kKeyRenewalRequestLength> request;
-    m_builder.BuildKeyRenewal(request.data(), request.bytes.size(), in);
-    return Exchange(response, C::kKeyRenewalResponseLength, request.data(), request.bytes.size(), PlainTexts());
+    CWipedBuffer<C::kKeyRenewalRequestLength> request;
+    m_builder.BuildKeyRenewal(request.data(), request.size(), in);
+    return Exchange(response, C::kKeyRenewalResponseLength, request.data(), request.size(), PlainTexts());
 }
 
 int CHostTrade::RequestTms(char* response, const CHostMessageBuilder::STms& in)
@@ -220,9 +211,9 @@ int CHostTrade::RequestTms(char* response, const CHostMessageBuilder::STms& in)
         return CertNoMissing();
     if (!TermIdAccepted(in.header.termId))
         return -1;
-    SWipedBuffer<C::kTmsRequestLength> request;
-    m_builder.BuildTms(request.data(), request.bytes.size(), in);
-    return Exchange(response, C::kTmsResponseLength, request.data(), request.bytes.size(), PlainTexts());
+    CWipedBuffer<C::kTmsRequestLength> request;
+    m_builder.BuildTms(request.data(), request.size(), in);
+    return Exchange(response, C::kTmsResponseLength, request.data(), request.size(), PlainTexts());
 }
 
 int CHostTrade::InquireCheque(char* response, const CHostMessageBuilder::SCheque& in)
@@ -231,7 +222,7 @@ int CHostTrade::InquireCheque(char* response, const CHostMessageBuilder::SCheque
         return -1;
     if (!TermIdAccepted(in.termId))
         return -1;
-    SWipedBuffer<C::kChequeRequestLength> request;
-    m_builder.BuildCheque(request.data(), request.bytes.size(), in);
-    return Exchange(response, C::kChequeResponseLength, request.data(), request.bytes.size(), ChequeTexts());
+    CWipedBuffer<C::kChequeRequestLength> request;
+    m_builder.BuildCheque(request.data(), request.size(), in);
+    return Exchange(response, C::kChequeResponseLength, request.data(), request.size(), ChequeTexts());
 }

@@ -39,8 +39,6 @@ bool CMessageLayout::WriteField(char* buffer, std::size_t size, const SMessageFi
     else if (field.fill == EFieldFill::Fixed && value.empty())
         value = field.fixed;
     value = UpToZero(value);
-    if (field.fill == EFieldFill::Zero)
-        value = TrimBlanks(value);
     value = value.substr(0, std::min(value.size(), field.width));
 
     // Left-aligned text (and constants, blanks): value then blanks. Right-aligned text

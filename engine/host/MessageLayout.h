@@ -10,7 +10,7 @@
 enum class EFieldFill : unsigned char {
     Left,   // text, blank-padded on the right
     Right,  // text, blank-padded on the left
-    Zero,   // number as text, '0'-padded on the left (blanks around the value are ignored)
+    Zero,   // text right-aligned with '0' on the left; the value is never converted, so its blanks stay
     Raw,    // exactly the given bytes, never looked at (zero bytes included)
     Fixed,  // a constant given by the table (e.g. "A1", "410", the final carriage return)
     Blank,  // always blanks

@@ -227,16 +227,16 @@ int CSignatureCodec::Decode(std::span<const std::uint8_t> record, CSignatureImag
     std::array<std::uint8_t, CSignatureBlocks::kMaxDataBytes> expanded;
     std::span<const std::uint8_t> blockData;
     if (!header->compressed) {
-        // Stored data is D bytes: no layout has more than every block inked, and they must
-        // all be in the record.
-        if (header->dataLength > layout.MaxDataBytes() || header->dataLength > storedData.size())
+        // Stored data is D bytes, all of which must be in the record; the map decides how
+        // many of them are painted, so D may be larger than the image needs.
+        if (header->dataLength > storedData.size())
             return 0;
         blockData = storedData.first(header->dataLength);
     } else {
-        // Compressed data is taken as it expands; D is not consulted. Expansion is bounded by
-        // the most block data the layout can hold: data that would grow past it is refused.
-        const auto size = CSignatureCompression::Decompress(header->method, storedData, MaskBytes(layout),
-                                                            std::span(expanded).first(layout.MaxDataBytes()));
+        // Compressed data is taken as it expands; D is not consulted. Only the most block
+        // data the layout can hold is kept: what expands past it is never painted.
+        const auto size = CSignatureCompression::DecompressPrefix(header->method, storedData, MaskBytes(layout),
+                                                                  std::span(expanded).first(layout.MaxDataBytes()));
         if (!size)
             return 0;
         if (header->swapped)

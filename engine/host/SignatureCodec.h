@@ -70,10 +70,11 @@ public:
 
     // Decodes a record of which `record.size()` bytes are available into `image` (which is
     // replaced). Returns 1024, or 0 (image untouched) when the record is refused: shorter
-    // than it claims, wrong check byte, unknown method, compressed data that is cut short or
-    // expands past the layout's largest block data, stored data shorter than D, or fewer
-    // block bytes than the map calls for. Compressed data is used as it expands, whatever D
-    // says. `image` of fewer than 1024 bytes is refused too. Never reads or writes outside
+    // than it claims, wrong check byte, unknown method, compressed data that is cut short,
+    // stored data shorter than D, or fewer block bytes than the map calls for. Block data
+    // beyond what the map calls for is accepted and ignored, whatever its length: compressed
+    // data is used as it expands (whatever D says), up to the layout's largest block data.
+    // `image` of fewer than 1024 bytes is refused too. Never reads or writes outside
     // `record` and `image`.
     static int Decode(std::span<const std::uint8_t> record, std::span<std::uint8_t> image) noexcept;
     static int Decode(std::span<const std::uint8_t> record, CSignatureImage& image) noexcept;

@@ -4,29 +4,31 @@
 
 namespace {
 
-// Bounded writer: every write checks the room left.
+// Bounded writer: every write checks the room left. A writer that keeps only a prefix
+// counts the bytes past its room and drops them; any other refuses to overflow.
 class CWriter {
 public:
-    explicit CWriter(std::span<std::uint8_t> out) noexcept : m_out(out) {}
-    bool Put(std::uint8_t byte) noexcept
-    {
-        if (m_size >= m_out.size())
-            return false;
-        m_out[m_size++] = byte;
-        return true;
-    }
+    enum class Overflow { Refuse, Drop };
+
+    explicit CWriter(std::span<std::uint8_t> out, Overflow overflow = Overflow::Refuse) noexcept
+        : m_out(out), m_overflow(overflow) {}
+    bool Put(std::uint8_t byte) noexcept { return Repeat(byte, 1); }
     bool Repeat(std::uint8_t byte, std::size_t count) noexcept
     {
-        if (count > m_out.size() - m_size)
+        const std::size_t room = m_size < m_out.size() ? m_out.size() - m_size : 0;
+        if (count > room && m_overflow == Overflow::Refuse)
             return false;
-        std::fill_n(m_out.begin() + static_cast<std::ptrdiff_t>(m_size), count, byte);
+        std::fill_n(m_out.begin() + static_cast<std::ptrdiff_t>(std::min(m_size, m_out.size())), std::min(count, room), byte);
         m_size += count;
         return true;
     }
+    // Bytes produced, including any dropped.
     std::size_t Size() const noexcept { return m_size; }
+    std::size_t Kept() const noexcept { return std::min(m_size, m_out.size()); }
 
 private:
     std::span<std::uint8_t> m_out;
+    Overflow m_overflow;
     std::size_t m_size = 0;
 };
 
@@ -234,10 +236,11 @@ std::optional<std::size_t> CSignatureCompression::Compress(int method, std::span
     return ok ? std::optional<std::size_t>(writer.Size()) : std::nullopt;
 }
 
-std::optional<std::size_t> CSignatureCompression::Decompress(int method, std::span<const std::uint8_t> in,
-                                                             std::size_t maskBytes, std::span<std::uint8_t> out) noexcept
+namespace {
+
+std::optional<std::size_t> Expand(int method, std::span<const std::uint8_t> in, std::size_t maskBytes,
+                                  CWriter& writer) noexcept
 {
-    CWriter writer(out);
     bool ok = false;
     switch (method) {
     case 1: ok = DecompressMethod1(in, writer); break;
@@ -246,7 +249,24 @@ std::optional<std::size_t> CSignatureCompression::Decompress(int method, std::sp
     case 4: ok = DecompressMethod4(in, maskBytes, writer); break;
     default: break;
     }
-    return ok ? std::optional<std::size_t>(writer.Size()) : std::nullopt;
+    return ok ? std::optional<std::size_t>(writer.Kept()) : std::nullopt;
+}
+
+} // namespace
+
+std::optional<std::size_t> CSignatureCompression::Decompress(int method, std::span<const std::uint8_t> in,
+                                                             std::size_t maskBytes, std::span<std::uint8_t> out) noexcept
+{
+    CWriter writer(out);
+    return Expand(method, in, maskBytes, writer);
+}
+
+std::optional<std::size_t> CSignatureCompression::DecompressPrefix(int method, std::span<const std::uint8_t> in,
+                                                                   std::size_t maskBytes,
+                                                                   std::span<std::uint8_t> out) noexcept
+{
+    CWriter writer(out, CWriter::Overflow::Drop);
+    return Expand(method, in, maskBytes, writer);
 }
 
 void CSignatureCompression::SwapZeroAndFull(std::span<std::uint8_t> data) noexcept

@@ -32,6 +32,10 @@ public:
     // unknown, the input ends inside a code, or the output would not fit `out`.
     static std::optional<std::size_t> Decompress(int method, std::span<const std::uint8_t> in, std::size_t maskBytes,
                                                  std::span<std::uint8_t> out) noexcept;
+    // The same, but output past the end of `out` is dropped instead of refused: returns the
+    // bytes kept. The whole input is still read, so a code cut short is refused all the same.
+    static std::optional<std::size_t> DecompressPrefix(int method, std::span<const std::uint8_t> in,
+                                                       std::size_t maskBytes, std::span<std::uint8_t> out) noexcept;
 
     // Swaps every 0x00 with 0xFF and every 0xFF with 0x00.
     static void SwapZeroAndFull(std::span<std::uint8_t> data) noexcept;

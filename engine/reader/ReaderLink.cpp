@@ -64,9 +64,10 @@ int CReaderLink::SendFrame(const std::uint8_t* data, std::size_t n)
     std::uint8_t trailer[CReaderFrame::TrailerSize];
     CReaderFrame::Header(n, header);
     CReaderFrame::Trailer(data, n, trailer);
-    m_port.Write(header, sizeof(header));
-    m_port.Write(data, n);
-    return m_port.Write(trailer, sizeof(trailer));
+    // One write with one limit: a frame goes out whole or the send fails, never a
+    // trailer without its header after the line was stalled.
+    const std::span<const std::uint8_t> pieces[] = {header, {data, n}, trailer};
+    return m_port.WritePieces(pieces, WaitFor(kWriteLimitMs));
 }
 
 int CReaderLink::SendCode(std::uint8_t code)
@@ -76,6 +77,16 @@ int CReaderLink::SendCode(std::uint8_t code)
 
 int CReaderLink::ReceiveFrame(std::uint8_t* buffer, std::size_t capacity, int waitMs)
 {
+    return ReceiveFrameBy(buffer, capacity, waitMs, Clock::now() + std::chrono::milliseconds(waitMs));
+}
+
+// `quietUntil` is when the receive ends if no frame gets under way. Every byte that a
+// frame takes in gives the reader another `waitMs`, so a slow frame is never cut; bytes
+// that no frame takes (noise before STX, or beyond the buffer) give no extra time.
+int CReaderLink::ReceiveFrameBy(std::uint8_t* buffer, std::size_t capacity, int waitMs, Clock::time_point quietUntil)
+{
+    if (!IsOpen())
+        return kNotOpen;
     const bool ownBuffer = buffer == m_buffer;
     if (ownBuffer)
         m_dataLength = 0;
@@ -88,35 +99,51 @@ int CReaderLink::ReceiveFrame(std::uint8_t* buffer, std::size_t capacity, int wa
         const int rc = m_port.Read(&b, 1, &got);
         if (rc == 0 && got == 1) {
             woken = false;
+            const std::size_t stored = parser.Stored();
             const CReaderFrame::EFeed feed = parser.Feed(b);
-            if (feed == CReaderFrame::EFeed::NeedMore)
-                continue;
             if (feed == CReaderFrame::EFeed::Malformed)
                 return kBad;
-            if (ownBuffer)
-                m_dataLength = parser.DataLength();
-            return kOk;
+            if (feed == CReaderFrame::EFeed::Complete) {
+                if (ownBuffer)
+                    m_dataLength = parser.DataLength();
+                return kOk;
+            }
+            if (parser.Stored() > stored)
+                quietUntil = Clock::now() + std::chrono::milliseconds(waitMs);
+            else if (Clock::now() >= quietUntil)
+                return kSilence;
+            continue;
         }
-        // A failed read, or a wake-up with nothing to read (hang-up, end of file), ends
-        // the receive rather than spinning on a port that keeps reporting readiness.
+        // A failed read, or a wake-up with nothing to read, is a line that hung up or
+        // vanished: a failure, so that no caller polls a dead line again and again.
         if (rc != 0 || woken)
+            return kBad;
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(quietUntil - Clock::now()).count();
+        if (left <= 0)
             return kSilence;
-        if (m_port.WaitEvent(waitMs) != CSerialDevice::EEvent::Character)
+        switch (m_port.WaitEvent(static_cast<int>(left))) {
+        case CSerialDevice::EEvent::Character:
+            woken = true;
+            break;
+        case CSerialDevice::EEvent::Timeout:
             return kSilence;
-        woken = true;
+        case CSerialDevice::EEvent::LineEvent:
+        case CSerialDevice::EEvent::Failed:
+            return kBad;
+        }
     }
 }
 
 int CReaderLink::ReceiveReply(std::uint8_t* buffer, std::size_t capacity, int waitMs)
 {
     // Status frames are passed over, but a reader that sends nothing else cannot hold the
-    // caller for longer than the wait limit.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+    // caller for longer than the wait limit: they give no extra time.
+    const auto quietUntil = Clock::now() + std::chrono::milliseconds(waitMs);
     for (;;) {
-        const int result = ReceiveFrame(buffer, capacity, waitMs);
+        const int result = ReceiveFrameBy(buffer, capacity, waitMs, quietUntil);
         if (result != kOk || capacity < 2 || !CReaderFrame::IsStatusMarker(buffer[1]))
             return result;
-        if (std::chrono::steady_clock::now() >= deadline)
+        if (Clock::now() >= quietUntil)
             return kSilence;
     }
 }

@@ -2,10 +2,12 @@
 #include "engine/reader/ReaderFrame.h"
 #include "platform/SerialDevice.h"
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <span>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -22,7 +24,8 @@
 //
 // Results (the reader subsystem's values): 0 success, 2 port not open, 3 already open,
 // 4 ESC (cancelled), 5 EOT instead of the response, 6 open failed, 7 nothing arrived
-// within the wait limit, 8 malformed frame / unexpected answer / attempts used up.
+// within the wait limit, 8 malformed frame / unexpected answer / attempts used up / a
+// line that hung up or failed (never 7: a dead line must not read as "nothing yet").
 class CReaderLink {
 public:
     enum EResult : int {
@@ -39,6 +42,7 @@ public:
     static constexpr int kQuietMs = 100;         // Pattern B/C receive and the discard wait
     static constexpr int kAcceptAttempts = 3;    // Pattern A and B
     static constexpr int kNakAttempts = 3;       // Pattern C receptions
+    static constexpr int kWriteLimitMs = 5000;   // for a whole frame to leave
 
     // Builds a request into the frame buffer (capacity kBufferSize) and returns its length
     // (code byte included). Called after each DiscardInput.
@@ -84,16 +88,20 @@ public:
     bool IsOpen() const { return m_port.IsOpen(); }
     const CSerialDevice& Port() const { return m_port; }
 
-    // Sends one frame for `n` bytes of code and data (three writes: STX+LEN, payload,
-    // ETX+LRC). Returns the last write's result (0 or an errno).
+    // Sends one frame for `n` bytes of code and data (STX+LEN, payload, ETX+LRC) as one
+    // write within kWriteLimitMs. 0 when the whole frame went out; otherwise an errno, and
+    // nothing of the frame is left to go out later.
     int SendFrame(const std::uint8_t* data, std::size_t n);
     int SendCode(std::uint8_t code);
 
     // Reads one frame into `buffer` (capacity bytes, never more). `waitMs` bounds each
-    // silence, not the whole frame. 0 well-formed, 7 silence, hang-up or closed port, 8 malformed.
+    // silence within a frame, not the whole frame; bytes that start no frame (noise before
+    // STX) do not count as an answer and end the receive at `waitMs` all the same.
+    // 0 well-formed, 7 nothing arrived, 8 malformed or the line hung up or failed,
+    // 2 the port is not open.
     int ReceiveFrame(std::uint8_t* buffer, std::size_t capacity, int waitMs);
     // As ReceiveFrame, passing over status frames; a reader that sends nothing but status
-    // frames for longer than `waitMs` ends it with 7.
+    // frames (or noise) for longer than `waitMs` ends it with 7.
     int ReceiveReply(std::uint8_t* buffer, std::size_t capacity, int waitMs);
     // The same into the link's own frame buffer.
     int ReceiveFrame(int waitMs) { return ReceiveFrame(m_buffer, kBufferSize, waitMs); }
@@ -139,8 +147,8 @@ public:
     // A pause between sending and receiving; a plain sleep, the port is idle meanwhile.
     void Pause(int ms) const;
 
-    // Tests shorten the long reader waits: every wait and pause longer than the cap is
-    // cut to it (0 = no cap, the default). The 100 ms quiet waits are never cut.
+    // Tests shorten the long reader waits: every wait, pause and write limit longer than
+    // the cap is cut to it (0 = no cap, the default). The 100 ms quiet waits are never cut.
     void SetWaitCap(int ms) { m_waitCap = ms; }
     // Tests on a loaded machine widen the 100 ms quiet window of the discard wait and of
     // Patterns B and C, so that a scripted reader's late refusal is not read as consent.
@@ -149,6 +157,9 @@ public:
     int WaitFor(int ms) const { return (m_waitCap > 0 && ms > m_waitCap) ? m_waitCap : ms; }
 
 private:
+    using Clock = std::chrono::steady_clock;
+    int ReceiveFrameBy(std::uint8_t* buffer, std::size_t capacity, int waitMs, Clock::time_point quietUntil);
+
     int m_lastResult = 0;
     int m_retryCounter = 0;
     CSerialDevice m_port;

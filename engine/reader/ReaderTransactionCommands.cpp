@@ -428,6 +428,9 @@ int CReaderTransactionCommands::ParseReaderEvent(std::span<const std::uint8_t> f
     out = SReaderEvent{};
     if (frame.size() <= CReaderFrame::CodeOffset)
         return CReaderLink::kBad;
+    // A status frame has no code byte: its offset 3 is the pen's y, which takes any value
+    // (0x34 and 0x11 too). Read as a code it would drop pen points, and could end a
+    // signature on the bytes of an earlier frame that lie past the six of a status frame.
     const bool status = CReaderFrame::IsStatusMarker(frame[1]);
     const std::uint8_t code = frame[CReaderFrame::CodeOffset];
     if (!status && code == IcCard::Code) {
@@ -519,38 +522,52 @@ std::size_t CReaderTransactionCommands::BuildCardRead(std::uint8_t* b, std::stri
 int CReaderTransactionCommands::RequestCardRead(std::string_view type, std::string_view amount, char entryMode,
                                                 char option, std::string_view text)
 {
+    m_cardWait = SCardWait{};  // the answer to this request is a wait of its own
     const int result = m_link.ExchangeAcceptedBySilence(
         [&](std::uint8_t* b) { return BuildCardRead(b, type, amount, entryMode, option, text); }, CardRead::Attempts);
     WipeFrameBuffer();  // the request carried the amount
     return result;
 }
 
-// The card-data wait:
-// 1. In entry modes "1" and "3" (the pad read the card while the customer signed) take a
-//    100 ms look for a waiting 0x11 (taken whole: it carries the card number and, as IC
-//    data, the signature); without one, ask for it with the single code 0xA2.
+// The card-data wait, spread over the calls that return 7:
+// 1. In entry modes "1" and "3" (the pad read the card while the customer signed), once
+//    per wait, take a 100 ms look for a waiting 0x11 (taken whole: it carries the card
+//    number and, as IC data, the signature); without one, ask for it with the single
+//    code 0xA2.
 // 2. Receive with a one-second limit: silence returns 7 (the caller polls again); a broken
 //    frame, or a final frame too short for its layout, is a failed attempt (8 after three).
 // 3. Copy the frame when its code suits the type (0x11 and 0x13 for IC types, 0x31 and 0x33
 //    for "03"); any other code copies nothing.
 // 4. 0x34 (in progress) waits on; 0x16 is answered with 0x17 "00", remembered for card
-//    block 10, and waits on (for 30 s at most: 7 then); NAK returns 6; ESC 4 and EOT 5;
-//    any other code ends the wait with 0 after dropping what else is on the line.
+//    block 10 for the rest of the wait, and waits on (for 30 s at most: 7 then); NAK
+//    returns 6; ESC 4 and EOT 5; any other code ends the wait with 0 after dropping what
+//    else is on the line.
+// A request or answer that cannot go out ends the wait with 8: the reader would wait for
+// it for good.
 int CReaderTransactionCommands::ReceiveCardData(std::string_view type, char entryMode, SCardData& out)
+{
+    const int result = WaitForCardData(type, entryMode, out);
+    if (result != CReaderLink::kSilence)
+        m_cardWait = SCardWait{};  // the wait is over: the next one starts afresh
+    return result;
+}
+
+int CReaderTransactionCommands::WaitForCardData(std::string_view type, char entryMode, SCardData& out)
 {
     if (!m_link.IsOpen())
         return CReaderLink::kNotOpen;
-    bool promptAnswered = false;
 
-    if (entryMode == '1' || entryMode == '3') {
+    if ((entryMode == '1' || entryMode == '3') && !m_cardWait.requested) {
         // The pad may already hold the card data it read while the customer signed.
         if (m_link.ReceiveReply(m_link.QuietMs()) == CReaderLink::kOk && m_link.Code() == IcCard::Code
-            && ParseIcCardAnswer(ReceivedData(), false, out)) {
+            && ParseIcCardAnswer(ReceivedData(), m_cardWait.promptAnswered, out)) {
             WipeFrameBuffer();
             return CReaderLink::kOk;
         }
         WipeFrameBuffer();
-        m_link.SendCode(kSignatureRequest);
+        if (m_link.SendCode(kSignatureRequest) != 0)
+            return CReaderLink::kBad;
+        m_cardWait.requested = true;
     }
 
     const auto started = std::chrono::steady_clock::now();
@@ -565,7 +582,7 @@ int CReaderTransactionCommands::ReceiveCardData(std::string_view type, char entr
         // A final frame too short for its own layout is as bad as a broken one: its
         // missing fields would otherwise be read from earlier frames or past the buffer.
         const bool usable = result == CReaderLink::kOk
-            && ParseCardAnswer(type, m_link.Code(), ReceivedData(), promptAnswered, out);
+            && ParseCardAnswer(type, m_link.Code(), ReceivedData(), m_cardWait.promptAnswered, out);
         if (!usable) {
             WipeFrameBuffer();
             if (++failures >= kCardAttempts)
@@ -578,8 +595,9 @@ int CReaderTransactionCommands::ReceiveCardData(std::string_view type, char entr
             if (code == kPromptCode) {
                 std::uint8_t answer[PromptAnswer::Length] = {PromptAnswer::Code};
                 Put(answer, PromptAnswer::Answer, "00");
-                m_link.SendFrame(answer, sizeof(answer));
-                promptAnswered = true;
+                if (m_link.SendFrame(answer, sizeof(answer)) != 0)
+                    return CReaderLink::kBad;
+                m_cardWait.promptAnswered = true;
                 m_link.Pause(kPromptPauseMs);
             }
             if (std::chrono::steady_clock::now() - started >= std::chrono::milliseconds(m_link.WaitFor(kProgressBoundMs)))
@@ -604,6 +622,7 @@ int CReaderTransactionCommands::ReceiveCardData(std::string_view type, char entr
 
 int CReaderTransactionCommands::ContinueWithPin(std::span<const std::uint8_t> pinEntry)
 {
+    m_cardWait = SCardWait{};  // the card answers the continuation in a wait of its own
     const std::string_view entry = View(pinEntry);
     const int result = m_link.SendOnly([&](std::uint8_t* b) {
         b[0] = PinContinue::Code;
@@ -617,6 +636,7 @@ int CReaderTransactionCommands::ContinueWithPin(std::span<const std::uint8_t> pi
 
 int CReaderTransactionCommands::ContinueWithAccount(std::span<const std::uint8_t> account)
 {
+    m_cardWait = SCardWait{};  // the card answers the continuation in a wait of its own
     const int result = m_link.SendOnly([&](std::uint8_t* b) {
         b[0] = AccountContinue::Code;
         Put(b, AccountContinue::Account, View(account));

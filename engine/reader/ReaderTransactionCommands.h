@@ -116,10 +116,14 @@ public:
     // is right-aligned in 10 digits with leading zeros; text left-aligned in 32 bytes.
     int RequestCardRead(std::string_view type, std::string_view amount, char entryMode, char option,
                         std::string_view text);
-    // Waits for the answer to 0x10, 0x18 or 0x32 (see the .cpp for the steps). 0 a final
+    // Waits for the answer to 0x10, 0x18 or 0x32 (see the .cpp for the steps). One wait
+    // spans the calls that return 7 (the worker calls again): the request of entry modes
+    // "1" and "3" and the mark of an answered prompt hold until a call returns anything
+    // else or a new card read or continuation starts another wait. 0 a final
     // frame arrived (outputs filled when its code suits the type), 2, 4 ESC, 5 EOT, 6 NAK,
     // 7 a second of silence (or 30 s of nothing but progress), 8 three malformed (or too
-    // short) frames. The link's LastResult() keeps the result of the latest receive.
+    // short) frames or a line that hung up. The link's LastResult() keeps the result of
+    // the latest receive.
     int ReceiveCardData(std::string_view type, char entryMode, SCardData& out);
     // 0x18 with the first 6 bytes of the PIN entry result; 0x32 with the 16-byte account.
     int ContinueWithPin(std::span<const std::uint8_t> pinEntry);
@@ -164,6 +168,13 @@ public:
     static int ParseReaderEvent(std::span<const std::uint8_t> frame, SReaderEvent& out);
 
 private:
+    // What the current card-data wait has done so far.
+    struct SCardWait {
+        bool requested = false;       // entry modes "1"/"3": looked for waiting data, sent 0xA2
+        bool promptAnswered = false;  // a 0x16 was answered with 0x17 "00"
+    };
+
+    int WaitForCardData(std::string_view type, char entryMode, SCardData& out);
     std::span<const std::uint8_t> ReceivedData() const;
     void WipeFrameBuffer();
     std::size_t BuildCardRead(std::uint8_t* buffer, std::string_view type, std::string_view amount, char entryMode,
@@ -171,4 +182,5 @@ private:
 
     CReaderLink& m_link;
     std::function<std::time_t()> m_clock;
+    SCardWait m_cardWait;
 };

@@ -1,10 +1,9 @@
 #include "agent/RequestDispatcher.h"
 #include "config/ConfigStore.h"
 #include "platform/Cp949.h"
+#include "support/RecordingEngine.h"
+#include "support/RecordingPresenter.h"
 #include "support/TempPrefix.h"
-
-#include "agent/RecordingEngine.h"
-#include "agent/RecordingPresenter.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,8 @@
 #include "agent/RequestServer.h"
 #include "platform/Tcp.h"
+#include "support/RecordingEngine.h"
+#include "support/RecordingPresenter.h"
 #include "support/TempPrefix.h"
-
-#include "agent/RecordingEngine.h"
-#include "agent/RecordingPresenter.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>

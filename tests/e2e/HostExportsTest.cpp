@@ -45,11 +45,11 @@ struct SBillCall {
     std::string result = std::string(175, ' ');
 };
 
-SBillCall Bill(int port, const char* field2 = "11000000")
+SBillCall Bill(int port, const char* field2 = "11000000", const char* field1 = "1")
 {
     SBillCall call;
-    call.rc = BillRequest(call.result.data(), "127.0.0.1", port, kTermId.c_str(), kMch, "1", field2, "123456", "01",
-                          "   50000", "654321", "12345678901234");
+    call.rc = BillRequest(call.result.data(), "127.0.0.1", port, kTermId.c_str(), kMch, field1, field2, "123456", "01",
+                          "50000", "654321", "12345678901234");
     return call;
 }
 
@@ -87,7 +87,10 @@ TEST(HostExportsDownload, HostErrorsAreMappedAndRefusalsReturned)
         {"refused by the host", R"({"default": {"answer": "8001"}})", kTermId, RZ_OK, true, false},
         {"nobody listening", nullptr, kTermId, RZ_HOST_ERROR, false, false},
         {"terminal id too short", "", "12345     ", RZ_HOST_ERROR, false, false},
-        {"wrong end mark", R"({"default": {"fault": "wrong-end-mark"}})", kTermId, RZ_HOST_ERROR, true, true},
+        // The response was taken (the terminal ID it confirms is kept) but the trade failed:
+        // the caller gets nothing of it, working keys included.
+        {"wrong end mark", R"({"default": {"fault": "wrong-end-mark"}})", kTermId, RZ_HOST_ERROR, false, true},
+        {"closed after the response", R"({"default": {"fault": "close-after-response"}})", kTermId, RZ_HOST_ERROR, false, true},
         {"wrong send type", R"({"default": {"fault": "wrong-send-type"}})", kTermId, RZ_HOST_ERROR, false, false},
         {"garbage answer", R"({"default": {"rawHex": "00FF00FF0D", "fault": "close-after-response"}})", kTermId, RZ_HOST_ERROR, false, false},
     };
@@ -127,6 +130,17 @@ TEST(HostExportsBill, ChequeInquiryReturnsTheResponseAsReceived)
         EXPECT_EQ(request.substr(65, 31), std::string("1") + field2 + "12345601" + "00050000" + "654321");
         EXPECT_EQ(request.substr(96, 14), field7);
     }
+}
+
+TEST(HostExportsBill, FirstChequeFieldGoesOutAsGiven)
+{
+    CHostsimProcess host;
+    const char zeroField[1] = {'\0'};
+    ASSERT_EQ(Bill(host.Port(), "11000000", zeroField).rc, RZ_OK);
+    const std::vector<std::string> requests = host.Requests();
+    ASSERT_EQ(requests.size(), 1u);
+    ASSERT_EQ(requests[0].size(), 175u);
+    EXPECT_EQ(requests[0].substr(65, 9), std::string(1, '\0') + "11000000");
 }
 
 TEST(HostExportsBill, HostLayerResultsAreReturnedUnmapped)

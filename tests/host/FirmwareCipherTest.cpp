@@ -51,6 +51,8 @@ TEST(FirmwareCipher, ResultCodes)
     const std::uint8_t* in = kCipher.data();
     EXPECT_EQ(CFirmwareCipher::Decrypt(in, 64, nullptr, kKey.data(), 16), CFirmwareCipher::kMissingArgument);
     EXPECT_EQ(CFirmwareCipher::Decrypt(nullptr, 64, out, kKey.data(), 16), CFirmwareCipher::kMissingArgument);
+    EXPECT_EQ(CFirmwareCipher::Decrypt(nullptr, 0, out, kKey.data(), 16), CFirmwareCipher::kMissingArgument);
+    EXPECT_EQ(CFirmwareCipher::Decrypt(in, 0, out, kKey.data(), 16), CFirmwareCipher::kOk);  // an empty file is no fault
     EXPECT_EQ(CFirmwareCipher::Decrypt(in, 64, out, nullptr, 16), CFirmwareCipher::kMissingArgument);
     EXPECT_EQ(CFirmwareCipher::Decrypt(in, 64, out, kKey.data(), 15), CFirmwareCipher::kKeyTooShort);
     EXPECT_EQ(CFirmwareCipher::Decrypt(in, 64, out, kKey.data(), 16, CFirmwareCipher::kKey192), CFirmwareCipher::kKeyTooShort);

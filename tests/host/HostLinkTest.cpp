@@ -206,6 +206,32 @@ TEST(HostLink, ResponseInPiecesAndEndMarkInPiecesAreJoined)
     EXPECT_EQ(out.response, Response());
 }
 
+// Whatever arrives in the same read as the response belongs to the response phase and is
+// dropped; the end mark is looked for only in what comes after the acknowledgement.
+TEST(HostLink, BytesThatCameWithTheResponseAreDropped)
+{
+    const std::string trailers[] = {"\n", "\r\n", std::string(2048 - kResponseLength, 'x')};
+    for (const std::string& trailer : trailers) {
+        SCOPED_TRACE(trailer.size());
+        std::string gotAck;
+        CScriptedHost host([&](int fd) {
+            ReadUpTo(fd, kRequestLength, 5000);
+            Send(fd, Response() + trailer); // one write: one read takes both
+            gotAck = ReadUpTo(fd, 6, 5000);
+            Send(fd, "CTEOT\r");
+            AwaitClientClose(fd);
+        });
+        SOutcome out;
+        RunExchange(host, 2000, &out);
+        EXPECT_EQ(out.exchange, 0);
+        EXPECT_EQ(gotAck, "CTACK\r");
+        EXPECT_EQ(out.response, Response());
+        EXPECT_EQ(out.trace.texts.back(), "EOT 수신");
+        ASSERT_EQ(out.trace.blocks.size(), 1u);
+        EXPECT_EQ(out.trace.blocks[0], Response());
+    }
+}
+
 // Every way an exchange can fail after the connection was made.
 struct SFailureCase {
     const char* name;
@@ -401,9 +427,11 @@ TEST(HostLink, AnyLengthOfResponseEndsWithoutOverreadOrHang)
         {66, 'X', -1, "응답 수신 실패"},
         {594, 'R', -1, "The connection has been closed"},
         {595, 'R', -1, "The connection has been closed"}, // whole, acknowledged, then closed
-        {601, 'R', -1, "EOT 수신 실패"},                 // six bytes too many stand where the end mark belongs
-        {2048, 'R', -1, "EOT 수신 실패"},
-        {5000, '\0', -1, "EOT 수신 실패"},
+        // Bytes past the response in the same read are dropped: the end-mark phase then
+        // sees only the close.
+        {601, 'R', -1, "The connection has been closed"},
+        {2048, 'R', -1, "The connection has been closed"},
+        {5000, '\0', -1, "EOT 수신 실패"},              // what one read could not take stands where the end mark belongs
         {5000, 'S', -1, "응답 수신 실패"},
     };
     for (const SCase& c : cases) {

@@ -283,6 +283,34 @@ TEST(HostMessageApproval, OptionalBlocksFollowTheirFlags)
     EXPECT_EQ(out.substr(2162, 58), "1" + std::string(57, ' '));
 }
 
+// A zero-filled field takes the value as text: "0" characters go only to its left,
+// blanks inside the value stay where they are.
+TEST(HostMessageApproval, ZeroFilledFieldsPadTheTextAsGiven)
+{
+    struct {
+        const char* name;
+        std::string_view installment, amount, tax;
+        std::string_view sent244;  // installment, amount, service charge, tax: 244 to 275
+    } const cases[] = {
+        {"digits", "3", "1000", "0", "03" "000000001000" "000000100" "000000000"},
+        {"blank instalment of a cash receipt", " ", "1000", "0", "0 " "000000001000" "000000100" "000000000"},
+        {"blanks kept inside", "  ", "  1000", " 1", "  " "000000  1000" "000000100" "0000000 1"},
+        {"empty", "", "", "", "00" "000000000000" "000000100" "000000000"},
+        {"full width", "12", "123456789012", "987654321", "12" "123456789012" "000000100" "987654321"},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        const SApprovalCase c;
+        CHostMessageBuilder::SApproval in = c.Input("H3");
+        in.installment = k.installment;
+        in.amount = k.amount;
+        in.tax = k.tax;
+        std::string out(2305, ' ');
+        ASSERT_EQ(Builder().BuildApproval(out.data(), out.size(), in), 0);
+        EXPECT_EQ(out.substr(244, 32), k.sent244);
+    }
+}
+
 // ---------------------------------------------------------------- automatic cancel
 
 std::string ApprovalResponse()
@@ -361,9 +389,16 @@ TEST(HostMessageAutoCancel, AmountsWithBlanksAndTheLargestTotal)
     in.tax = " 1";
     std::string request(2305, ' ');
     ASSERT_EQ(Builder().BuildApproval(request.data(), request.size(), in), 0);
-    EXPECT_EQ(request.substr(267, 9), "000000001");
+    EXPECT_EQ(request.substr(267, 9), "0000000 1");
     ASSERT_EQ(CHostMessageBuilder::MakeAutoCancel(request.data(), request.size(), ApprovalResponse()), 0);
     EXPECT_EQ(request.substr(246, 30), "999999999999000000000000000000");
+
+    // Zeros and blanks before the digits are both leading: the tax above counts as 1.
+    in.amount = "1000";
+    in.serviceCharge = "100";
+    ASSERT_EQ(Builder().BuildApproval(request.data(), request.size(), in), 0);
+    ASSERT_EQ(CHostMessageBuilder::MakeAutoCancel(request.data(), request.size(), ApprovalResponse()), 0);
+    EXPECT_EQ(request.substr(246, 30), "000000001101000000000000000000");
 }
 
 // ---------------------------------------------------------------- cash IC, key renewal, TMS, cheque
@@ -469,6 +504,22 @@ TEST(HostMessageCheque, FourteenCharacterFieldOnlyForItsKinds)
         Put(expected, 66, k.field2);
         ASSERT_EQ(expected.size(), 175u);
         EXPECT_EQ(out, expected);
+    }
+}
+
+TEST(HostMessageCheque, FirstFieldIsCopiedAsGiven)
+{
+    struct {
+        std::string_view field1;
+        std::string_view sent;
+    } const cases[] = {{"\0"sv, "\0"sv}, {"\x01Z"sv, "\x01"sv}, {"", " "}};
+    for (const auto& k : cases) {
+        std::string out(175, ' ');
+        ASSERT_EQ(Builder().BuildCheque(out.data(), out.size(),
+                                        {"1234567890", "RIVARUVERO", k.field1, "11223344", "BANK01", "AB", "50000",
+                                         "BR0001", "98765432109876"}),
+                  0);
+        EXPECT_EQ(out.substr(65, 10), std::string(k.sent) + "11223344" + "B");
     }
 }
 

@@ -33,8 +33,8 @@ TEST(MessageLayout, CutsLongValuesAndStopsTextAtZeroByte)
 {
     using namespace std::string_literals;
     const std::string message = kLayout.Compose(
-        {{"Left", "abcdefgh"}, {"Right", "1\0" "99"s}, {"Zero", "  42  "}, {"Raw", "RAWBYTES"}, {"Gap", "xyz"}});
-    EXPECT_EQ(message, "A1abcde    1000042RAWB   \r");
+        {{"Left", "abcdefgh"}, {"Right", "1\0" "99"s}, {"Zero", " 42"}, {"Raw", "RAWBYTES"}, {"Gap", "xyz"}});
+    EXPECT_EQ(message, "A1abcde    1000 42RAWB   \r");
 }
 
 TEST(MessageLayout, FixedFieldCanBeOverwrittenAndUnknownNameIsRefused)

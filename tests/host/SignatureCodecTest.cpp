@@ -33,6 +33,14 @@ Bytes Cat(Bytes head, const Bytes& tail)
     return head;
 }
 
+CSignatureImage WithInk(std::initializer_list<std::pair<int, int>> pixels)
+{
+    CSignatureImage image;
+    for (auto [x, y] : pixels)
+        image.SetInk(x, y);
+    return image;
+}
+
 // Finishes a hand-made record: body length from the size, check byte appended.
 Bytes Seal(const Bytes& body)
 {
@@ -88,12 +96,6 @@ TEST(SignatureCodec, EncoderChoiceWorkedByHand)
 {
     // Half-height records. The narrow candidates come first and win ties; candidate sizes
     // are data sizes, so the 2 extra narrow map bytes do not count.
-    auto image = [](std::initializer_list<std::pair<int, int>> pixels) {
-        CSignatureImage out;
-        for (auto [x, y] : pixels)
-            out.SetInk(x, y);
-        return out;
-    };
     CSignatureImage topLine;
     for (int x = 0; x < 32; ++x)
         topLine.SetInk(x, 0);
@@ -107,13 +109,13 @@ TEST(SignatureCodec, EncoderChoiceWorkedByHand)
         Bytes record;
     } cases[] = {
         // Block 0 = 80 00 x15, swapped 80 FF x15. Sizes: narrow 16/3/3/3/5, wide 32/3/3/4/7.
-        {"one dot: narrow method 1", image({{0, 0}}),
+        {"one dot: narrow method 1", WithInk({{0, 0}}),
          {0x00, 0x0A, 0x95, 0x80, 0x00, 0x00, 0x00, 0x00, 0x10, 0x80, 0xFF, 0x0F, 0x75}},
         // Blocks 0 and 1: narrow methods 1-3 and wide method 1 all take 6 bytes.
-        {"tie: narrow method 1", image({{0, 0}, {16, 0}}),
+        {"tie: narrow method 1", WithInk({{0, 0}, {16, 0}}),
          {0x00, 0x0D, 0x95, 0xC0, 0x00, 0x00, 0x00, 0x00, 0x20, 0x80, 0xFF, 0x0F, 0x80, 0xFF, 0x0F, 0x75}},
         // Narrow swapped: FF 80 FF x14 | 80 FF x15; method 3 = 81 28 8E 28 8E 81 (6), wide 6 too.
-        {"narrow method 3", image({{8, 0}, {16, 0}}),
+        {"narrow method 3", WithInk({{8, 0}, {16, 0}}),
          {0x00, 0x0D, 0xB5, 0xC0, 0x00, 0x00, 0x00, 0x00, 0x20, 0x81, 0x28, 0x8E, 0x28, 0x8E, 0x81, 0x55}},
         // Wide block 0 swapped: 00 00 00 00 FF x28; method 2 = 00 00 00 00 9C (5), narrow best 6.
         {"wide method 2", topLine,
@@ -142,6 +144,20 @@ TEST(SignatureCodec, CompressedDataIsTakenAsItExpandsWhateverDSays)
     EXPECT_EQ(decoded, expected);
 }
 
+TEST(SignatureCodec, StoredBlockDataLongerThanTheImageNeedsIsAccepted)
+{
+    // A narrow half-height record with D = 600 of which only block 0 is mapped: the decoder
+    // paints the 16 bytes the map calls for and leaves the rest of the data alone.
+    Bytes block(16, 0x00);
+    block[0] = 0x80;   // coded row 0, leftmost pixel
+    block[15] = 0x01;  // coded row 7, rightmost pixel of the block
+    const Bytes record = Seal(Cat(Cat({0x01, 0x80, 0x00, 0x00, 0x00, 0x02, 0x58}, block), Bytes(584, 0xFF)));
+    ASSERT_EQ(record.size(), 2u + 7u + 600u + 1u);
+    CSignatureImage decoded;
+    ASSERT_EQ(CSignatureCodec::Decode(record, decoded), 1024);
+    EXPECT_EQ(decoded, WithInk({{0, 0}, {0, 1}, {15, 14}, {15, 15}}));
+}
+
 TEST(SignatureCodec, WideHalfHeightRecordsUseFourByteMasks)
 {
     // One pixel at the top left, wide layout, method 4: block 0 is 80 00 .. 00 (32 bytes),
@@ -162,10 +178,7 @@ TEST(SignatureCodec, WideHalfHeightRecordsUseFourByteMasks)
                                0x00, 0x00, 0x00, 0x01, 0x01});                   // block 1
     CSignatureImage image;
     ASSERT_EQ(CSignatureCodec::Decode(record, image), 1024);
-    CSignatureImage expected;
-    for (auto [x, y] : {std::pair{0, 0}, {0, 1}, {63, 14}, {63, 15}})
-        expected.SetInk(x, y);
-    EXPECT_EQ(image, expected);
+    EXPECT_EQ(image, WithInk({{0, 0}, {0, 1}, {63, 14}, {63, 15}}));
 }
 
 TEST(SignatureCodec, StrokesRoundTripThroughEveryLayoutAndMethod)
@@ -269,12 +282,16 @@ TEST(SignatureCodec, RecordsThatDoNotFitAreRefused)
         {"body shorter than the wide header", Seal({0x03, 0x00, 0x00, 0x00}), 0},
         {"stored data shorter than D", Seal({0x01, 0x80, 0x00, 0x00, 0x00, 0x00, 0x10, 0x01}), 0},
         {"map calls for more blocks than D", Seal(Cat({0x01, 0xC0, 0x00, 0x00, 0x00, 0x00, 0x10}, Bytes(16, 0x81))), 0},
-        {"D beyond every block inked", Seal(Cat({0x03, 0x00, 0x00, 0x02, 0x01}, Bytes(513, 0x81))), 0},
+        {"D beyond every block inked, all of it in the record", Seal(Cat({0x03, 0x00, 0x00, 0x02, 0x01}, Bytes(513, 0x81))), 1024},
+        {"D beyond every block inked, one byte missing", Seal(Cat({0x03, 0x00, 0x00, 0x02, 0x01}, Bytes(512, 0x81))), 0},
         {"compressed method 0", Seal({0x81, 0x80, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00}), 0},
         {"compressed method 5", Seal({0xD1, 0x80, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00}), 0},
         {"expands to all 512 bytes of the layout", Seal({0x91, 0xFF, 0xFF, 0xFF, 0xFF, 0x02, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x02}), 1024},
-        {"expands past the layout", Seal({0x91, 0xFF, 0xFF, 0xFF, 0xFF, 0x02, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x03}), 0},
-        {"method 4 length past the layout", Seal(Cat({0xC1, 0x80, 0x00, 0x00, 0x00, 0x00, 0x10, 0x02, 0x01}, Bytes(66, 0x00))), 0},
+        // Expanded bytes past what the image can take are never painted, so they do not count.
+        {"expands past the layout", Seal({0x91, 0xFF, 0xFF, 0xFF, 0xFF, 0x02, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x03}), 1024},
+        {"method 4 length past the layout", Seal(Cat({0xC1, 0x80, 0x00, 0x00, 0x00, 0x00, 0x10, 0x02, 0x01}, Bytes(66, 0x00))), 1024},
+        {"method 4 length past the input", Seal(Cat({0xC1, 0x80, 0x00, 0x00, 0x00, 0x00, 0x10, 0x02, 0x01}, Bytes(65, 0x00))), 0},
+        {"code cut short after the layout is full", Seal({0x91, 0xFF, 0xFF, 0xFF, 0xFF, 0x02, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x02, 0xFF}), 0},
         {"compressed data cut short", Seal({0x91, 0x80, 0x00, 0x00, 0x00, 0x00, 0x10, 0x80, 0xFF}), 0},
         {"map bits beyond the expanded data", Seal({0x91, 0xC0, 0x00, 0x00, 0x00, 0x00, 0x20, 0xFF, 0x10}), 0},
         {"stored block", Seal(Cat({0x01, 0x80, 0x00, 0x00, 0x00, 0x00, 0x10}, Bytes(16, 0x81))), 1024},

@@ -5,10 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <sys/file.h>
 #include <termios.h>
+#include <thread>
 
 namespace {
 
@@ -26,6 +30,54 @@ std::size_t BuildReset(std::uint8_t* buffer)
     std::memcpy(buffer, kResetRequest, sizeof(kResetRequest));
     return sizeof(kResetRequest);
 }
+
+// A pseudo-terminal linked as a port whose far end reads only when the test does, so
+// that the line can be stalled.
+class CQuietLine {
+public:
+    explicit CQuietLine(int port)
+    {
+        m_master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+        EXPECT_GE(m_master, 0);
+        EXPECT_EQ(::grantpt(m_master), 0);
+        EXPECT_EQ(::unlockpt(m_master), 0);
+        std::filesystem::create_directories(CPrefix::DosDevices());
+        m_link = CPrefix::SerialPortLink(port);
+        std::filesystem::remove(m_link);
+        std::filesystem::create_symlink(::ptsname(m_master), m_link);
+    }
+    ~CQuietLine()
+    {
+        ::close(m_master);
+        std::error_code ec;
+        std::filesystem::remove(m_link, ec);
+    }
+    CQuietLine(const CQuietLine&) = delete;
+    CQuietLine& operator=(const CQuietLine&) = delete;
+
+    // Everything on the line until it has been quiet for a while after `done` is set.
+    Bytes ReadUntilQuiet(const std::atomic<bool>& done)
+    {
+        Bytes carried;
+        for (;;) {
+            pollfd pfd{m_master, POLLIN, 0};
+            if (::poll(&pfd, 1, 300) <= 0) {
+                if (done)
+                    return carried;
+                continue;
+            }
+            std::uint8_t chunk[4096];
+            const ssize_t n = ::read(m_master, chunk, sizeof(chunk));
+            if (n <= 0)
+                return carried;
+            carried.insert(carried.end(), chunk, chunk + n);
+        }
+    }
+
+private:
+    int m_master = -1;
+    std::filesystem::path m_link;
+};
 
 class ReaderLinkTest : public ::testing::Test {
 protected:
@@ -199,14 +251,15 @@ TEST_F(ReaderLinkTest, RandomLineNoiseEndsInResultCodes)
     writer.join();
 }
 
-TEST_F(ReaderLinkTest, HangUpEndsTheWaitWithoutSpinning)
+// A hung-up line is a failure, not silence: a caller that polls again on "nothing yet"
+// would spin on a line that can never answer. (A timed-out wait could only give 7.)
+TEST_F(ReaderLinkTest, HangUpEndsTheWaitWithAFailure)
 {
     OpenWith();
     m_peer->HangUp();
-    const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(m_link.ReceiveFrame(5000), CReaderLink::kSilence);
-    EXPECT_EQ(m_link.ReceiveReply(5000), CReaderLink::kSilence);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(4000));
+    EXPECT_EQ(m_link.ReceiveFrame(5000), CReaderLink::kBad);
+    EXPECT_EQ(m_link.ReceiveReply(5000), CReaderLink::kBad);
+    EXPECT_EQ(m_link.ReceiveExpectedWithNak(0xB3), CReaderLink::kBad);
 
     // A request that cannot leave is not sent, and the silence of a dead line is no consent.
     EXPECT_EQ(m_link.SendOnly(BuildReset), CReaderLink::kBad);
@@ -226,6 +279,70 @@ TEST_F(ReaderLinkTest, OnlyStatusFramesEndTheReplyWaitInSilence)
     EXPECT_EQ(m_link.ReceiveReply(300), CReaderLink::kSilence);
     stop = true;
     flood.join();
+}
+
+// Bytes that never start a frame are no answer: they cannot hold a receive beyond its
+// wait limit, however long they go on.
+TEST_F(ReaderLinkTest, NoiseCannotHoldAReceiveBeyondItsWaitLimit)
+{
+    OpenWith();
+    std::atomic<bool> stop{false};
+    std::atomic<bool> writing{true};
+    std::thread noise([&] {
+        for (int i = 0; i < 2000 && !stop; ++i) { // some 20 s of 0xFF unless stopped
+            m_peer->Write(Bytes(32, 0xFF));
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        writing = false;
+    });
+    const struct {
+        const char* name;
+        std::function<int()> receive;
+    } cases[] = {
+        {"frame", [&] { return m_link.ReceiveFrame(300); }},
+        {"reply", [&] { return m_link.ReceiveReply(300); }},
+        {"acknowledged command", [&] { return m_link.ExchangeAcknowledged(BuildReset, 300, 0); }},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.receive(), CReaderLink::kSilence) << c.name;
+        EXPECT_TRUE(writing) << c.name << ": returned only after the noise ended";
+    }
+    stop = true;
+    while (writing) // keep the line draining so that the writer is never stuck
+        m_link.DiscardInput();
+    noise.join();
+}
+
+// A line that stalls and frees again: the frame reaches the reader whole, or the send
+// fails and no piece of it goes out later.
+TEST_F(ReaderLinkTest, StalledLineCarriesAWholeFrameOrNone)
+{
+    CQuietLine line(kPort);
+    ASSERT_EQ(m_link.Open(kPort, 115200), CReaderLink::kOk);
+    m_link.SetWaitCap(300); // cuts the write limit
+    const Bytes filler(4096, 0xFF);
+    for (int round = 0; round < 2; ++round) { // the driver moves bytes on once more
+        while (::write(m_link.Port().Fd(), filler.data(), filler.size()) > 0) {
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    std::atomic<bool> sendDone{false};
+    Bytes carried;
+    std::thread farEnd([&] {
+        // The far end frees the line after a while, or as soon as the send gave up.
+        for (int i = 0; i < 65 && !sendDone; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        carried = line.ReadUntilQuiet(sendDone);
+    });
+    const int sent = m_link.SendFrame(kResetRequest, sizeof(kResetRequest));
+    sendDone = true;
+    farEnd.join();
+    const auto frameStart = std::find_if(carried.begin(), carried.end(), [](std::uint8_t b) { return b != 0xFF; });
+    const Bytes after(frameStart, carried.end());
+    if (sent == 0)
+        EXPECT_EQ(after, ResetFrame());
+    else
+        EXPECT_TRUE(after.empty()) << "a failed send left " << after.size() << " bytes on the line";
 }
 
 // Pattern A: which answers end the exchange, which are retried, and how often it sends.

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <functional>
 #include <random>
 #include <set>
 #include <string>
@@ -234,6 +235,58 @@ TEST_F(ReaderTransactionTest, EndlessProgressEndsTheWaitAsSilence)
     stop = true;
     reader.join();
     EXPECT_EQ(out.resultCode[0], 0);
+}
+
+// While the customer signs, the pad streams pen positions and the card data can take
+// longer than one poll: the worker polls again on 7. The polls are one wait: the card
+// data is asked for once, and a prompt answered in an earlier poll still marks the PIN.
+TEST_F(ReaderTransactionTest, CardWaitKeepsItsRequestAndPromptAcrossPolls)
+{
+    m_peer->SetHandler([](const Bytes& frame) {
+        std::vector<CPtyPeer::SReply> replies;
+        const Bytes payload = Payload(frame);
+        if (payload == Bytes{0xA2})
+            replies.push_back({CPtyPeer::Frame(0x16), 0});
+        if (!payload.empty() && payload[0] == 0x17) {
+            for (std::uint8_t x = 10; x < 20; ++x)
+                replies.push_back({CReaderFrame::BuildStatus(0xB1, x, 0x34), 20});
+            // Well after the poll that answered the prompt has ended in silence.
+            replies.push_back({CPtyPeer::Frame(0x11, IcCardData("00", 4, "00")), 1500});
+        }
+        return replies;
+    });
+    Commands::SCardData out;
+    int result = CReaderLink::kSilence;
+    for (int poll = 0; poll < 6 && result == CReaderLink::kSilence; ++poll)
+        result = m_commands.ReceiveCardData("01", '1', out);
+    ASSERT_EQ(result, CReaderLink::kOk);
+    EXPECT_EQ(out.icLength, 4u);
+    EXPECT_EQ(std::string(out.block10), "01" + std::string(14, ' '));
+
+    m_link.SendCode(0x99);  // a mark behind everything the wait sent
+    ASSERT_TRUE(m_peer->WaitForFrames(3));
+    std::vector<Bytes> payloads;
+    for (const Bytes& frame : m_peer->Received())
+        payloads.push_back(Payload(frame));
+    EXPECT_EQ(payloads, (std::vector<Bytes>{{0xA2}, {0x17, '0', '0'}, {0x99}}));
+}
+
+// A hung-up line is a failure: a worker that polls again on 7 would spin on it.
+TEST_F(ReaderTransactionTest, HungUpLineEndsEveryWaitWithAFailure)
+{
+    m_peer->HangUp();
+    const struct {
+        const char* name;
+        std::function<int()> receive;
+    } cases[] = {
+        {"card data", [&] { Commands::SCardData out; return m_commands.ReceiveCardData("01", '0', out); }},
+        {"card data, read and sign", [&] { Commands::SCardData out; return m_commands.ReceiveCardData("01", '3', out); }},
+        {"PIN entry", [&] { Commands::SEntryAnswer out; return m_commands.ReceivePinEntry(out); }},
+        {"pad event", [&] { Commands::SReaderEvent out; return m_commands.PollReaderEvent(out); }},
+        {"signature", [&] { Commands::SSignatureData out; return m_commands.ReceiveSignature(out); }},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.receive(), CReaderLink::kBad) << c.name;
 }
 
 TEST_F(ReaderTransactionTest, CashTypeTakesTheAccountListAndIgnoresIcData)
@@ -486,6 +539,16 @@ TEST_F(ReaderTransactionTest, PollReportsPenPointsCardDataAndProgress)
     m_peer->Write(CReaderFrame::BuildStatus(0xB7, 239, 239));
     ASSERT_EQ(m_commands.PollReaderEvent(event), CReaderLink::kOk);
     EXPECT_EQ(event.x, Commands::kPenLifted);
+
+    // A status frame has no code byte: a y of 0x34 or 0x11 is a pen position like any other.
+    for (const std::uint8_t y : {std::uint8_t{0x34}, std::uint8_t{0x11}}) {
+        m_peer->Write(CReaderFrame::BuildStatus(0xB1, 0x30, y));
+        ASSERT_EQ(m_commands.PollReaderEvent(event), CReaderLink::kOk) << int(y);
+        EXPECT_EQ(event.kind, '1') << int(y);
+        EXPECT_EQ(event.cardEvent, '0') << int(y);
+        EXPECT_EQ(event.x, 0x30) << int(y);
+        EXPECT_EQ(event.y, y);
+    }
 
     for (const char* result : {"00", "05", "10"}) {
         m_peer->Write(CPtyPeer::Frame(0x11, IcCardData(result, 0, "00")));

@@ -7,6 +7,9 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <poll.h>
+#include <span>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -64,21 +67,65 @@ TEST(SerialDevice, PseudoTerminalCarriesBytesAndReportsHangUp)
     EXPECT_FALSE(port.IsOpen());
 }
 
+// A port on a bare pseudo-terminal whose far end (the master) the test reads itself.
+class SerialDeviceOnPty : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+        ASSERT_GE(m_master, 0);
+        ASSERT_EQ(::grantpt(m_master), 0);
+        ASSERT_EQ(::unlockpt(m_master), 0);
+        ASSERT_EQ(m_port.Open(::ptsname(m_master)), 0);
+        ASSERT_EQ(m_port.Setup(38400), 0);
+    }
+    void TearDown() override
+    {
+        m_port.Close();
+        if (m_master >= 0)
+            ::close(m_master);
+    }
+
+    int m_master = -1;
+    CSerialDevice m_port;
+};
+
 // A far end that takes nothing: the write gives up instead of blocking for ever.
-TEST(SerialDevice, WriteWithoutProgressEnds)
+TEST_F(SerialDeviceOnPty, WriteWithoutProgressEnds)
 {
-    const int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-    ASSERT_GE(master, 0);
-    ASSERT_EQ(::grantpt(master), 0);
-    ASSERT_EQ(::unlockpt(master), 0);
-    CSerialDevice port;
-    ASSERT_EQ(port.Open(::ptsname(master)), 0);
-    ASSERT_EQ(port.Setup(38400), 0);
     const std::vector<char> data(256 * 1024, 'x'); // far more than a pty holds
-    EXPECT_EQ(port.Write(data.data(), data.size(), 200), ETIMEDOUT);
-    EXPECT_EQ(port.LastError(), ETIMEDOUT);
-    port.Close();
-    ::close(master);
+    EXPECT_EQ(m_port.Write(data.data(), data.size(), 200), ETIMEDOUT);
+    EXPECT_EQ(m_port.LastError(), ETIMEDOUT);
+}
+
+// Pieces larger than the line holds at once go out in order, each byte once, however
+// the driver splits them.
+TEST_F(SerialDeviceOnPty, PiecesGoOutInOrderAcrossPartialWrites)
+{
+    std::vector<std::uint8_t> first(3, 0x02), middle(40000), last(2, 0x03);
+    for (std::size_t i = 0; i < middle.size(); ++i)
+        middle[i] = static_cast<std::uint8_t>(i * 7 + i / 251);
+    std::vector<std::uint8_t> expected = first;
+    expected.insert(expected.end(), middle.begin(), middle.end());
+    expected.insert(expected.end(), last.begin(), last.end());
+
+    std::vector<std::uint8_t> carried;
+    std::thread farEnd([&] {
+        std::uint8_t chunk[1024];
+        while (carried.size() < expected.size()) {
+            pollfd pfd{m_master, POLLIN, 0};
+            if (::poll(&pfd, 1, 5000) <= 0)
+                return;
+            const ssize_t n = ::read(m_master, chunk, sizeof(chunk));
+            if (n <= 0)
+                return;
+            carried.insert(carried.end(), chunk, chunk + n);
+        }
+    });
+    const std::span<const std::uint8_t> pieces[] = {first, middle, last};
+    EXPECT_EQ(m_port.WritePieces(pieces), 0);
+    farEnd.join();
+    EXPECT_EQ(carried, expected);
 }
 
 } // namespace

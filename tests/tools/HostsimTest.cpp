@@ -145,7 +145,7 @@ TEST(Hostsim, FaultsShowOnTheWire)
         {R"({"default": {"fault": "end-mark-without-cr"}})", -2, {"request", "ack"}},
         {R"({"default": {"fault": "short-response", "cutAt": 70}})", -2, {"request"}},
         {R"({"default": {"length": 100}})", -2, {"request"}},
-        {R"({"default": {"length": 601}})", -1, {"request", "ack"}}, // six bytes too many stand in for the end mark
+        {R"({"default": {"length": 601}})", 0, {"request", "ack"}}, // the bytes past the response go with it
         {R"({"default": {"endMarkDelayMs": 3000}})", -2, {"request", "ack"}},
     };
     for (const SCase& c : cases) {

@@ -1,6 +1,4 @@
 #pragma once
-#include "agent/PosLayouts.h"
-
 #include <map>
 #include <string>
 

@@ -13,6 +13,7 @@
 #include <map>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -41,26 +42,33 @@ std::string Hex(const std::string& hex)
     return out;
 }
 
-void PrintFields(const CPosLayout& layout)
+// printf wants terminated text.
+std::string Text(std::string_view text)
 {
-    std::printf("%s, %zu bytes:\n", layout.title, layout.size);
-    for (const CPosField& f : layout.fields)
-        std::printf("  --%-16s %3zu %3zu  %s\n", f.key, f.offset, f.width, f.name);
+    return std::string(text);
+}
+
+void PrintFields(const CWireLayout& layout)
+{
+    std::printf("%s, %zu bytes:\n", Text(layout.Name()).c_str(), layout.Length());
+    for (const SWireField& f : layout.Fields())
+        std::printf("  --%-16s %3zu %3zu  %s\n", Text(f.name).c_str(), f.offset, f.width, Text(f.label).c_str());
 }
 
 void PrintReply(const std::string& code, const std::string& reply)
 {
-    const CPosLayout* layout = CPosLayouts::ReplyFor(code);
+    const CWireLayout* layout = CPosLayouts::ReplyFor(code);
     std::printf("reply: %zu bytes\n", reply.size());
     if (layout == nullptr) {
         std::printf("  [%s]\n", CCp949::ToUtf8(reply).c_str());
         return;
     }
-    for (const CPosField& f : layout->fields) {
+    for (const SWireField& f : layout->Fields()) {
         if (f.offset >= reply.size())
             break;
-        const std::string value = CPosLayouts::Read(reply.data(), reply.size(), f);
-        std::printf("  %-34s [%s]\n", f.name, CCp949::ToUtf8(value).c_str());
+        const std::string_view title = f.label.empty() ? f.name : f.label;
+        const std::string value(layout->Read(reply, f));
+        std::printf("  %-34s [%s]\n", Text(title).c_str(), CCp949::ToUtf8(value).c_str());
     }
 }
 
@@ -94,7 +102,7 @@ int main(int argc, char** argv)
             } else if (a == "--timeout") {
                 timeoutMs = std::stoi(next());
             } else if (a == "--fields") {
-                const CPosLayout* layout = CPosLayouts::RequestFor(next());
+                const CWireLayout* layout = CPosLayouts::RequestFor(next());
                 if (layout == nullptr)
                     throw std::invalid_argument("unknown request code");
                 PrintFields(*layout);
@@ -144,8 +152,8 @@ int main(int argc, char** argv)
 
     // The reply comes in one piece of at most its layout's width; after its first bytes
     // a short quiet spell ends it (error replies are shorter than the layout).
-    const CPosLayout* layout = CPosLayouts::ReplyFor(code);
-    const std::size_t expected = layout != nullptr ? layout->size : 4096;
+    const CWireLayout* layout = CPosLayouts::ReplyFor(code);
+    const std::size_t expected = layout != nullptr ? layout->Length() : 4096;
     std::string reply;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     char buffer[4096];
