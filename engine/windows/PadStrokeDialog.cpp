@@ -4,12 +4,10 @@
 #include "engine/windows/SignatureSettings.h"
 
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QVBoxLayout>
-
 
 namespace {
 
@@ -17,44 +15,25 @@ namespace {
 constexpr int kCardDataConfirmMs = 100;
 // The separate pad starts sending a moment after its start command.
 constexpr std::chrono::milliseconds kSeparatePadFirstWait{300};
-
-QPushButton* Button(const char* text, const char* name, QWidget* parent)
-{
-    auto* button = new QPushButton(QString::fromUtf8(text), parent);
-    button->setObjectName(QLatin1String(name));
-    button->setAutoDefault(false);
-    button->setFocusPolicy(Qt::NoFocus);
-    button->setMinimumSize(110, 40);
-    return button;
-}
+constexpr QSize kButtonSize{110, 40};
 
 } // namespace
 
 CPadStrokeDialog::CPadStrokeDialog(CReaderLink& link, SOptions options, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint),
-      m_link(link), m_options(std::move(options))
+    : CSignatureDialog(parent), m_link(link), m_options(std::move(options))
 {
-    setWindowTitle(QStringLiteral("ZEZER"));
-    setModal(true);
-
-    m_text = new QLabel(m_options.text, this);
-    m_text->setObjectName(QStringLiteral("textLine"));
-    m_text->setAlignment(Qt::AlignCenter);
-    QFont font = m_text->font();
-    font.setPointSize(font.pointSize() + 4);
-    font.setBold(true);
-    m_text->setFont(font);
+    m_text = TextLine(m_options.text);
 
     m_view = new CPadStrokeView(this);
     m_view->setObjectName(QStringLiteral("strokeView"));
 
-    m_ok = Button("확 인", "okButton", this);
-    m_cancel = Button("취 소", "cancelButton", this);
+    m_ok = Button("확 인", "okButton", kButtonSize);
+    m_cancel = Button("취 소", "cancelButton", kButtonSize);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(m_ok);
     if (m_options.pad == EPad::Separate) {
-        m_retry = Button("다시 서명", "retryButton", this);
+        m_retry = Button("다시 서명", "retryButton", kButtonSize);
         buttons->addWidget(m_retry);
         connect(m_retry, &QPushButton::clicked, this, [this] { Retry(); });
     }
@@ -71,8 +50,6 @@ CPadStrokeDialog::CPadStrokeDialog(CReaderLink& link, SOptions options, QWidget*
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
-    m_popupTimer.setSingleShot(false);
-    m_autoTimer.setSingleShot(false);
     connect(&m_popupTimer, &QTimer::timeout, this, [this] {
         // Untouched for too long: cancelled, unless the signature stands finished.
         if (m_state.Finished())
@@ -167,7 +144,7 @@ void CPadStrokeDialog::ApplyUpdate()
         m_pending = SPending{};
         m_updatePosted = false;
     }
-    if (m_closing)
+    if (Closing())
         return;
     if (pending.stopTimers) {
         m_popupTimer.stop();
@@ -177,25 +154,6 @@ void CPadStrokeDialog::ApplyUpdate()
         m_autoTimer.start(pending.autoTimerMs);
     m_ok->setEnabled(m_state.Confirmable());
     m_view->update();
-}
-
-void CPadStrokeDialog::keyPressEvent(QKeyEvent* event)
-{
-    switch (event->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        if (m_state.Confirmable())
-            Confirm();
-        event->accept();
-        return;
-    case Qt::Key_Escape:
-        if (m_state.Confirmable() || !m_state.Started())
-            Cancel();
-        event->accept();
-        return;
-    default:
-        QDialog::keyPressEvent(event);
-    }
 }
 
 void CPadStrokeDialog::Confirm()
@@ -215,20 +173,4 @@ void CPadStrokeDialog::Retry()
     m_worker.Stop();
     m_state.RequestRetry();
     Close(QDialog::Rejected);
-}
-
-void CPadStrokeDialog::reject()
-{
-    Cancel(); // the window's close button
-}
-
-void CPadStrokeDialog::Close(int result)
-{
-    if (m_closing)
-        return;
-    m_closing = true;
-    m_worker.Stop();
-    m_popupTimer.stop();
-    m_autoTimer.stop();
-    done(result);
 }

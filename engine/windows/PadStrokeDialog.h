@@ -1,17 +1,15 @@
 #pragma once
 #include "engine/windows/PadStrokeState.h"
 #include "engine/windows/PadStrokeWorker.h"
+#include "engine/windows/SignatureDialog.h"
 
-#include <QDialog>
 #include <QString>
-#include <QTimer>
 
 #include <atomic>
 #include <mutex>
 
 class CPadStrokeView;
 class CReaderLink;
-class QKeyEvent;
 class QLabel;
 class QPushButton;
 class QShowEvent;
@@ -26,7 +24,7 @@ class QShowEvent;
 // was lifted; the auto-confirm timer (AUTOSIGN seconds, started when the pen lifts)
 // confirms when the pen is still lifted. Enter confirms when OK is enabled; Esc cancels
 // when OK is enabled or before any stroke.
-class CPadStrokeDialog : public QDialog {
+class CPadStrokeDialog : public CSignatureDialog {
 public:
     enum class EPad {
         Separate,      // the customer pad: retry offered, strokes stop the timers
@@ -48,14 +46,15 @@ public:
     const CPadStrokeView& StrokeView() const { return *m_view; }
 
     // The buttons' actions (also what the keys and timers end in).
-    void Confirm();
-    void Cancel();
+    void Confirm() override;
+    void Cancel() override;
     void Retry();
-    void reject() override;
 
 protected:
     void showEvent(QShowEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
+    bool EnterConfirms() const override { return m_state.Confirmable(); }
+    bool EscCancels() const override { return m_state.Confirmable() || !m_state.Started(); }
+    void BeforeClose() override { m_worker.Stop(); }
 
 private:
     // Worker thread.
@@ -64,7 +63,6 @@ private:
     // Window thread.
     void ApplyUpdate();
     void Open();
-    void Close(int result);
 
     // What the worker asks of the window since the last update.
     struct SPending {
@@ -81,10 +79,7 @@ private:
     QPushButton* m_ok = nullptr;
     QPushButton* m_retry = nullptr;
     QPushButton* m_cancel = nullptr;
-    QTimer m_popupTimer;
-    QTimer m_autoTimer;
     bool m_opened = false;
-    bool m_closing = false;
     std::mutex m_pendingMutex;
     SPending m_pending;
     std::atomic<bool> m_updatePosted{false};

@@ -4,7 +4,6 @@
 #include "platform/SecureWipe.h"
 
 #include <QGuiApplication>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QResizeEvent>
@@ -15,8 +14,7 @@
 
 namespace {
 
-constexpr int kButtonWidth = 150;
-constexpr int kButtonHeight = 50;
+constexpr QSize kButtonSize{150, 50};
 constexpr int kOkFromRight = 175;
 constexpr int kButtonsFromBottom = 100;
 
@@ -53,21 +51,12 @@ std::optional<QPoint> CTouchSignDialog::SecondScreenPlace(const SSignatureSettin
 }
 
 CTouchSignDialog::CTouchSignDialog(const SSignatureSettings& settings, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint),
-      m_settings(settings)
+    : CSignatureDialog(parent), m_settings(settings)
 {
-    setWindowTitle(QStringLiteral("ZEZER"));
-    setModal(true);
     const QSize size = WindowSize(settings);
     m_width = size.width();
 
-    m_text = new QLabel(QString::fromUtf8("서명을 해주세요"), this);
-    m_text->setObjectName(QStringLiteral("textLine"));
-    m_text->setAlignment(Qt::AlignCenter);
-    QFont font = m_text->font();
-    font.setPointSize(font.pointSize() + 4);
-    font.setBold(true);
-    m_text->setFont(font);
+    m_text = TextLine(QString::fromUtf8("서명을 해주세요"));
     m_text->setGeometry(0, (kAreaTop - kTextHeight) / 2, size.width(), kTextHeight);
 
     CTouchSignCanvas::SListener listener;
@@ -82,21 +71,11 @@ CTouchSignDialog::CTouchSignDialog(const SSignatureSettings& settings, QWidget* 
     m_canvas->setObjectName(QStringLiteral("signatureArea"));
     m_canvas->move(0, kAreaTop);
 
-    auto button = [this](const char* text, const char* name) {
-        auto* b = new QPushButton(QString::fromUtf8(text), this);
-        b->setObjectName(QLatin1String(name));
-        b->setAutoDefault(false);
-        b->setFocusPolicy(Qt::NoFocus);
-        b->resize(kButtonWidth, kButtonHeight);
-        return b;
-    };
-    m_ok = button("확 인", "okButton");
-    m_cancel = button("취 소", "cancelButton");
+    m_ok = Button("확 인", "okButton", kButtonSize);
+    m_cancel = Button("취 소", "cancelButton", kButtonSize);
     connect(m_ok, &QPushButton::clicked, this, [this] { Confirm(); });
     connect(m_cancel, &QPushButton::clicked, this, [this] { Cancel(); });
 
-    m_popupTimer.setSingleShot(false);
-    m_autoTimer.setSingleShot(false);
     connect(&m_popupTimer, &QTimer::timeout, this, [this] {
         if (m_started)
             Confirm();
@@ -137,27 +116,9 @@ void CTouchSignDialog::showEvent(QShowEvent* event)
     QDialog::showEvent(event);
 }
 
-void CTouchSignDialog::keyPressEvent(QKeyEvent* event)
-{
-    switch (event->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        if (m_started)
-            Confirm();
-        event->accept();
-        return;
-    case Qt::Key_Escape:
-        Cancel();
-        event->accept();
-        return;
-    default:
-        QDialog::keyPressEvent(event);
-    }
-}
-
 void CTouchSignDialog::Confirm()
 {
-    if (m_closing)
+    if (Closing())
         return;
     m_completed = true;
     m_picture = m_canvas->Capture();
@@ -167,19 +128,4 @@ void CTouchSignDialog::Confirm()
 void CTouchSignDialog::Cancel()
 {
     Close(QDialog::Rejected);
-}
-
-void CTouchSignDialog::reject()
-{
-    Cancel();
-}
-
-void CTouchSignDialog::Close(int result)
-{
-    if (m_closing)
-        return;
-    m_closing = true;
-    m_popupTimer.stop();
-    m_autoTimer.stop();
-    done(result);
 }

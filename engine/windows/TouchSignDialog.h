@@ -1,19 +1,17 @@
 #pragma once
 #include "engine/host/SignatureImage.h"
+#include "engine/windows/SignatureDialog.h"
 #include "engine/windows/SignatureSettings.h"
 
-#include <QDialog>
 #include <QPoint>
 #include <QRect>
 #include <QSize>
-#include <QTimer>
 
 #include <array>
 #include <cstdint>
 #include <optional>
 
 class CTouchSignCanvas;
-class QKeyEvent;
 class QLabel;
 class QPushButton;
 class QResizeEvent;
@@ -24,7 +22,7 @@ class QShowEvent;
 // high than the window, OK and cancel below it. OK (also Enter, the auto-confirm timer
 // after the pen lifts, and the untouched-window timer once a stroke began) keeps the
 // picture reduced to 128 x 64; cancel and Esc drop it.
-class CTouchSignDialog : public QDialog {
+class CTouchSignDialog : public CSignatureDialog {
 public:
     static constexpr int kTextHeight = 30;
     static constexpr int kAreaTop = 50;
@@ -44,9 +42,8 @@ public:
     const std::array<std::uint8_t, CSignatureImage::kSize>& Picture() const { return m_picture; }
     CTouchSignCanvas& Canvas() { return *m_canvas; }
 
-    void Confirm();
-    void Cancel();
-    void reject() override;
+    void Confirm() override;
+    void Cancel() override;
 
     // The window's size from the settings.
     static QSize WindowSize(const SSignatureSettings& settings);
@@ -60,23 +57,19 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    bool EnterConfirms() const override { return m_started; }
+    bool EscCancels() const override { return true; }
 
 private:
-    void Close(int result);
-
     SSignatureSettings m_settings;
     int m_width;
     QLabel* m_text = nullptr;
     CTouchSignCanvas* m_canvas = nullptr;
     QPushButton* m_ok = nullptr;
     QPushButton* m_cancel = nullptr;
-    QTimer m_popupTimer;
-    QTimer m_autoTimer;
     bool m_opened = false;
     bool m_started = false;
     bool m_completed = false;
-    bool m_closing = false;
     std::array<std::uint8_t, CSignatureImage::kSize> m_picture{};
 };
