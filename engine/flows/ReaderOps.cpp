@@ -259,7 +259,7 @@ int CReaderOps::VerifyRequest(char* result, int port, CHostTrade& host, const ch
     request.header.mchData = Field(mchData, 20);
     request.certNo = Field(m_keyData.keyId, 32);
     request.keyRenewalData = Field(m_keyData.keyHex, 256);
-    const int hostResult = host.RenewKey(answer, request);
+    const int hostResult = static_cast<int>(host.RenewKey(answer, request));
     WipeReplies(); // the reader's key data has served its purpose
     if (hostResult == -1 || hostResult == -2) {
         CSecureWipe::Wipe(answer);

@@ -1,0 +1,12 @@
+#pragma once
+#include "engine/host/HostResult.h"
+
+// The one place where the results of the layers below become the exports' result codes
+// (RZ_* of the public header), one function per layer.
+class CExportResults {
+public:
+    // A host result as the flows report it: Failed -101, TimedOut -102, NoCertNo -3.
+    static int FromHost(EHostResult result);
+    // The cheque inquiry hands the host layer's own codes through unmapped (0, -1, -2).
+    static int FromHostUnmapped(EHostResult result);
+};
