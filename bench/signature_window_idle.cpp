@@ -43,12 +43,18 @@ void BM_PadSignWindowWaiting(benchmark::State& state)
 {
     const bool hangUp = state.range(1) != 0;
     CTempPrefix prefix;
-    CConfigStore::WriteProfileString("CONFIG", "POPUP", std::to_string(state.range(0)));
-    CConfigStore::WriteProfileString("CONFIG", "AUTOSIGN", "1");
     if (!CWindowApplication::Ensure()) {
         state.SkipWithError("no application object");
         return;
     }
+    {
+        // The first window of a process loads fonts and styles: not part of waiting.
+        CPtyPeer pad(kPort, SilentPad);
+        SSignatureOutputs out;
+        CPadSignWindow().Run(kPort, CPadSignWindow::kBaud, "50000", out, "C:\\sign.bmp");
+    }
+    CConfigStore::WriteProfileString("CONFIG", "POPUP", std::to_string(state.range(0)));
+    CConfigStore::WriteProfileString("CONFIG", "AUTOSIGN", "1");
     double cpu = 0, wall = 0;
     for (auto _ : state) {
         CPtyPeer pad(kPort, SilentPad);
