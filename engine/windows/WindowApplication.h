@@ -1,11 +1,9 @@
 #pragma once
 
-// The engine's windows need a widget application on the caller's thread. The agent has
-// one; a program that only loads the library (a test, a POS integrator's harness) gets
-// one made on first need, which then stays for the life of the process.
+// The application object the windows need. A process that loads the engine without one
+// (a program that is not the agent, a test) gets one on the first window.
 class CWindowApplication {
 public:
-    // True when windows can be shown: a widget application exists or was just made.
-    // False when the process runs a non-widget Qt application of its own.
+    // False when the process has an application object that cannot show widgets.
     static bool Ensure();
 };
