@@ -74,6 +74,10 @@ void BM_CardPromptAnsweredAtOnce(benchmark::State& state)
         + (kAnswerDelayMs - CReaderLink::kQuietMs)         // the reader's answer after that window
         + CReaderLink::kQuietMs;                           // discard after the card data
     CCardPromptWindow window;
+    {
+        SCardOutputs out;  // the first window of a process loads fonts and style: not part of the path
+        window.ShowCardPrompt(kPort, "01", "50000", '0', '0', " ", out);
+    }
     double totalMs = 0;
     for (auto _ : state) {
         SCardOutputs out;
