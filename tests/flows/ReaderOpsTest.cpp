@@ -83,7 +83,7 @@ protected:
 TEST_F(ReaderOpsTest, ReaderInformationFields)
 {
     Reader({{0xA0, Ack()}, {0x58, ReaderInfoReply()}});
-    ASSERT_EQ(m_ops.ReaderInfo(kPort), 0);
+    ASSERT_EQ(m_ops.ReaderInfo(kPort), EReaderOpsResult::Ok);
     const CReaderOps::SReaderInfo& info = m_ops.Info();
     EXPECT_STREQ(info.name, std::string(32, 'N').c_str());
     EXPECT_STREQ(info.info1, "V1V2V3V4AB");
@@ -96,7 +96,7 @@ TEST_F(ReaderOpsTest, ReaderInformationFields)
 // Each step's failure and the code it maps to; the port is released on every path.
 TEST_F(ReaderOpsTest, ResultMapping)
 {
-    using Op = std::function<int(CReaderOps&)>;
+    using Op = std::function<EReaderOpsResult(CReaderOps&)>;
     const Op readerInfo = [](CReaderOps& o) { return o.ReaderInfo(kPort); };
     const Op accept = [](CReaderOps& o) { return o.CardAccept(kPort); };
     const Op state = [](CReaderOps& o) { return o.CardState(kPort); };
@@ -109,27 +109,27 @@ TEST_F(ReaderOpsTest, ResultMapping)
         const char* name;
         Op op;
         std::map<std::uint8_t, Bytes> answers;
-        int result;
+        EReaderOpsResult result;
     };
     const SCase cases[] = {
-        {"info: reset refused three times", readerInfo, {{0xA0, Nak()}}, -2},
-        {"info: reset cancelled", readerInfo, {{0xA0, Esc()}}, -2},
-        {"info: no reply", readerInfo, {{0xA0, Ack()}}, -4},
-        {"info: EOT", readerInfo, {{0xA0, Ack()}, {0x58, Eot()}}, -4},
-        {"info: reply too short", readerInfo, {{0xA0, Ack()}, {0x58, CPtyPeer::Frame(0x59, Text("N"))}}, -4},
-        {"accept", accept, {{0x22, Ack()}}, 0},
-        {"accept: ESC", accept, {{0x22, Esc()}}, -2},
-        {"accept: silence", accept, {}, -2},
-        {"state: card absent is still 0", state, {{0x26, CPtyPeer::Frame(0x19, Text("00"))}}, 0},
-        {"state: EOT", state, {{0x26, Eot()}}, -4},
-        {"eject", eject, {{0x24, Ack()}}, 0},
-        {"eject: foreign code", eject, {{0x24, CPtyPeer::Frame(0x19, Text("01"))}}, -2},
-        {"key data: no reply", keyData, {{0xA0, Ack()}}, -4},
-        {"self-check", selfCheck, {{0xA0, Ack()}, {0x50, CPtyPeer::Frame(0x51, Text("01" + std::string(20, 'E')))}}, 0},
-        {"self-check: reset silent", selfCheck, {}, -2},
-        {"firmware info: wrong reply", firmwareInfo, {{0xA0, Ack()}, {0x52, CPtyPeer::Frame(0x55)}}, -4},
-        {"second generation", secondGeneration, {{0x20, CPtyPeer::Frame(0x21, Text("1" + std::string(20, 'D')))}}, 0},
-        {"second generation: silence", secondGeneration, {}, -4},
+        {"info: reset refused three times", readerInfo, {{0xA0, Nak()}}, EReaderOpsResult::ReaderFailed},
+        {"info: reset cancelled", readerInfo, {{0xA0, Esc()}}, EReaderOpsResult::ReaderFailed},
+        {"info: no reply", readerInfo, {{0xA0, Ack()}}, EReaderOpsResult::ReplyWrong},
+        {"info: EOT", readerInfo, {{0xA0, Ack()}, {0x58, Eot()}}, EReaderOpsResult::ReplyWrong},
+        {"info: reply too short", readerInfo, {{0xA0, Ack()}, {0x58, CPtyPeer::Frame(0x59, Text("N"))}}, EReaderOpsResult::ReplyWrong},
+        {"accept", accept, {{0x22, Ack()}}, EReaderOpsResult::Ok},
+        {"accept: ESC", accept, {{0x22, Esc()}}, EReaderOpsResult::ReaderFailed},
+        {"accept: silence", accept, {}, EReaderOpsResult::ReaderFailed},
+        {"state: card absent is still 0", state, {{0x26, CPtyPeer::Frame(0x19, Text("00"))}}, EReaderOpsResult::Ok},
+        {"state: EOT", state, {{0x26, Eot()}}, EReaderOpsResult::ReplyWrong},
+        {"eject", eject, {{0x24, Ack()}}, EReaderOpsResult::Ok},
+        {"eject: foreign code", eject, {{0x24, CPtyPeer::Frame(0x19, Text("01"))}}, EReaderOpsResult::ReaderFailed},
+        {"key data: no reply", keyData, {{0xA0, Ack()}}, EReaderOpsResult::ReplyWrong},
+        {"self-check", selfCheck, {{0xA0, Ack()}, {0x50, CPtyPeer::Frame(0x51, Text("01" + std::string(20, 'E')))}}, EReaderOpsResult::Ok},
+        {"self-check: reset silent", selfCheck, {}, EReaderOpsResult::ReaderFailed},
+        {"firmware info: wrong reply", firmwareInfo, {{0xA0, Ack()}, {0x52, CPtyPeer::Frame(0x55)}}, EReaderOpsResult::ReplyWrong},
+        {"second generation", secondGeneration, {{0x20, CPtyPeer::Frame(0x21, Text("1" + std::string(20, 'D')))}}, EReaderOpsResult::Ok},
+        {"second generation: silence", secondGeneration, {}, EReaderOpsResult::ReplyWrong},
     };
     for (const SCase& c : cases) {
         Reader(c.answers);
@@ -139,17 +139,17 @@ TEST_F(ReaderOpsTest, ResultMapping)
     }
     // No port at all.
     for (const Op& op : {readerInfo, accept, state, eject, keyData, selfCheck, firmwareInfo, secondGeneration})
-        EXPECT_EQ(op(m_ops), -1);
-    EXPECT_EQ(m_ops.KeyApply(kPort, "20261212093005", std::string(96, '0')), -1);
+        EXPECT_EQ(op(m_ops), EReaderOpsResult::PortNotOpened);
+    EXPECT_EQ(m_ops.KeyApply(kPort, "20261212093005", std::string(96, '0')), EReaderOpsResult::PortNotOpened);
 }
 
 TEST_F(ReaderOpsTest, CardStateAndSelfCheckFields)
 {
     Reader({{0x26, CPtyPeer::Frame(0x19, Text("03"))}, {0xA0, Ack()},
             {0x50, CPtyPeer::Frame(0x51, Text("00" + std::string("SELF CHECK PASSED   ")))}});
-    ASSERT_EQ(m_ops.CardState(kPort), 0);
+    ASSERT_EQ(m_ops.CardState(kPort), EReaderOpsResult::Ok);
     EXPECT_EQ(std::string(m_ops.CardStateText(), 3), std::string("03\0", 3));
-    ASSERT_EQ(m_ops.SelfCheck(kPort), 0);
+    ASSERT_EQ(m_ops.SelfCheck(kPort), EReaderOpsResult::Ok);
     EXPECT_STREQ(m_ops.SelfCheckFields().status, "00");
     EXPECT_STREQ(m_ops.SelfCheckFields().message, "SELF CHECK PASSED   ");
 }
@@ -157,7 +157,7 @@ TEST_F(ReaderOpsTest, CardStateAndSelfCheckFields)
 TEST_F(ReaderOpsTest, KeyDataStoresTheRenewalIdentifierAndKeyApplySends)
 {
     Reader({{0xA0, Ack()}, {0x30, KeyDataReply()}});
-    ASSERT_EQ(m_ops.KeyData(kPort), 0);
+    ASSERT_EQ(m_ops.KeyData(kPort), EReaderOpsResult::Ok);
     const CReaderOps::SKeyData& key = m_ops.KeyDataFields();
     EXPECT_STREQ(key.keyId, "KEYID0123456789ABCDEFGHIJKLMNOPQ");
     EXPECT_STREQ(key.readerCode, "09");
@@ -170,7 +170,7 @@ TEST_F(ReaderOpsTest, KeyDataStoresTheRenewalIdentifierAndKeyApplySends)
     std::string hex;
     for (int i = 0; i < 48; ++i)
         hex += "3C";
-    ASSERT_EQ(m_ops.KeyApply(kPort, "20261212093005", hex), 0);
+    ASSERT_EQ(m_ops.KeyApply(kPort, "20261212093005", hex), EReaderOpsResult::Ok);
     ASSERT_TRUE(m_peer->WaitForFrames(3));
     const Bytes apply = m_peer->Received().at(2);
     ASSERT_EQ(apply.size(), 63u + 5);
@@ -187,7 +187,7 @@ TEST_F(ReaderOpsTest, KeyDataStoresTheRenewalIdentifierAndKeyApplySends)
 TEST_F(ReaderOpsTest, KeyDataWithoutReplyWritesNoIdentifier)
 {
     Reader({{0xA0, Ack()}});
-    EXPECT_EQ(m_ops.KeyData(kPort), -4);
+    EXPECT_EQ(m_ops.KeyData(kPort), EReaderOpsResult::ReplyWrong);
     std::string tmlc;
     EXPECT_FALSE(CConfigStore::ReadValue(CConfigStore::kZezerKey, "TmlcNo", 1, &tmlc));
 }
@@ -202,14 +202,14 @@ TEST_F(ReaderOpsTest, FirmwareInformationAndAuthorisation)
     auth.insert(auth.end(), 128, 0x01);
     Reader({{0xA0, Ack()}, {0x52, CPtyPeer::Frame(0x53, info)}, {0x54, CPtyPeer::Frame(0x55, auth)}});
 
-    ASSERT_EQ(m_ops.FirmwareInfo(kPort, "0102"), 0);
+    ASSERT_EQ(m_ops.FirmwareInfo(kPort, "0102"), EReaderOpsResult::Ok);
     EXPECT_STREQ(m_ops.FirmwareInfoFields().value, "4444");
     EXPECT_STREQ(m_ops.FirmwareInfoFields().tail, "5555666677");
     EXPECT_EQ(std::string(m_ops.FirmwareInfoFields().readerDataHex, 4), "ABAB");
 
     const std::string cert(32, 'C'), hex96(96, '1'), hex64(64, '2'), hex32(32, '3');
     CReaderCommands::SUpdateAnswerRequest request{"20261212093005", cert, "ABCDEFGHIJ", "0000", hex96, hex64, hex32};
-    ASSERT_EQ(m_ops.FirmwareAuthorise(kPort, request), 0);
+    ASSERT_EQ(m_ops.FirmwareAuthorise(kPort, request), EReaderOpsResult::Ok);
     EXPECT_STREQ(m_ops.FirmwareAuthFields().status, "00");
     EXPECT_STREQ(m_ops.FirmwareAuthFields().field32, std::string(32, 'F').c_str());
     EXPECT_STREQ(m_ops.FirmwareAuthFields().field10, "8888999900");
@@ -220,7 +220,7 @@ TEST_F(ReaderOpsTest, FirmwareInformationAndAuthorisation)
 TEST_F(ReaderOpsTest, SecondGenerationHandsBackTheCardDecision)
 {
     Reader({{0x20, CPtyPeer::Frame(0x21, Text("0" + std::string(20, 'Z')))}});
-    ASSERT_EQ(m_ops.SecondGeneration(kPort, "20261212093005", std::string(596, 'F'), "00"), 0);
+    ASSERT_EQ(m_ops.SecondGeneration(kPort, "20261212093005", std::string(596, 'F'), "00"), EReaderOpsResult::Ok);
     EXPECT_STREQ(m_ops.SecondGenerationFields().decision, "0");
     EXPECT_STREQ(m_ops.SecondGenerationFields().cardData, std::string(20, 'Z').c_str());
     ASSERT_TRUE(m_peer->WaitForFrames(1));

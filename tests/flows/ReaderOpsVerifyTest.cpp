@@ -61,7 +61,7 @@ struct SRig {
         trade.Link().SetResponseWaitMs(3000); // room for a loaded machine; the silent host costs this once
         std::memset(result, '#', sizeof(result));
     }
-    int Run()
+    EReaderOpsResult Run()
     {
         return ops.VerifyRequest(result, kPort, trade, "127.0.0.1", host.Port(), "3148995292", "RIVARUVERO          ");
     }
@@ -87,7 +87,7 @@ TEST(ReaderOpsVerify, RenewsTheKeyAndWritesTheRecord)
 {
     SRig rig;
     ASSERT_GT(rig.host.Port(), 0);
-    ASSERT_EQ(rig.Run(), 0);
+    ASSERT_EQ(rig.Run(), EReaderOpsResult::Ok);
 
     // The host got the reader's identification and key block as hexadecimal text.
     const auto requests = rig.host.Requests();
@@ -125,16 +125,16 @@ TEST(ReaderOpsVerify, FailuresAndTheirResults)
         const char* name;
         const char* scenario;
         std::string keyId;
-        int result;
+        EReaderOpsResult result;
         std::size_t hostRequests;
         bool tmlcWritten;
         bool keyApplied;
     };
     const SCase cases[] = {
-        {"reader silent on key data", "", "silent", -4, 0, false, false},
-        {"host closes", R"({"default": {"fault": "close-before-response"}})", kKeyId, -101, 1, true, false},
-        {"host end mark missing", R"({"default": {"fault": "no-end-mark"}})", kKeyId, -102, 1, true, false},
-        {"empty identification", "", std::string(), -3, 0, true, false},
+        {"reader silent on key data", "", "silent", EReaderOpsResult::ReplyWrong, 0, false, false},
+        {"host closes", R"({"default": {"fault": "close-before-response"}})", kKeyId, EReaderOpsResult::HostFailed, 1, true, false},
+        {"host end mark missing", R"({"default": {"fault": "no-end-mark"}})", kKeyId, EReaderOpsResult::HostTimedOut, 1, true, false},
+        {"empty identification", "", std::string(), EReaderOpsResult::NotSent, 0, true, false},
     };
     for (const SCase& c : cases) {
         SRig rig(c.scenario, c.keyId);
@@ -152,7 +152,7 @@ TEST(ReaderOpsVerify, FailuresAndTheirResults)
 TEST(ReaderOpsVerify, RefusedRenewalStillReturnsTheHostsAnswer)
 {
     SRig rig(R"({"default": {"answer": "8001"}})");
-    ASSERT_EQ(rig.Run(), 0);
+    ASSERT_EQ(rig.Run(), EReaderOpsResult::Ok);
     EXPECT_EQ(std::string(rig.result + 61, 4), "8001");
 }
 

@@ -48,7 +48,7 @@ protected:
                 return {};
             return {{it->second}};
         });
-        ASSERT_EQ(m_link.Open(kPort, 115200), CReaderLink::kOk);
+        ASSERT_EQ(m_link.Open(kPort, 115200), EReaderResult::Ok);
         m_link.SetWaitCap(1000);
         m_link.SetQuietMs(300);
     }
@@ -71,11 +71,11 @@ TEST_F(ReaderCommandsTest, ResetAcceptAndEject)
 {
     Answer({{0xA0, CPtyPeer::Frame(CReaderFrame::Ack)}, {0x22, CPtyPeer::Frame(CReaderFrame::Ack)},
             {0x24, CPtyPeer::Frame(0x19, CPtyPeer::Text("00"))}});
-    EXPECT_EQ(m_commands.ResetReader(), CReaderLink::kOk);
+    EXPECT_EQ(m_commands.ResetReader(), EReaderResult::Ok);
     EXPECT_EQ(m_peer->Received().at(0), (Bytes{0x02, 0x00, 0x04, 0xA0, 0x39, 0x39, 0x03, 0xA7}));
-    EXPECT_EQ(m_commands.AcceptCard(), CReaderLink::kOk);
+    EXPECT_EQ(m_commands.AcceptCard(), EReaderResult::Ok);
     // Eject answered by a foreign code: 8 without a retry.
-    EXPECT_EQ(m_commands.EjectCard(), CReaderLink::kBad);
+    EXPECT_EQ(m_commands.EjectCard(), EReaderResult::Bad);
     m_peer->WaitForFrames(3);
     const auto frames = m_peer->Received();
     ASSERT_EQ(frames.size(), 3u);
@@ -87,16 +87,16 @@ TEST_F(ReaderCommandsTest, CardStateReplies)
 {
     Answer({{0x26, CPtyPeer::Frame(0x19, CPtyPeer::Text("01"))}});
     char state[2] = {'x', 'x'};
-    ASSERT_EQ(m_commands.QueryCardState(), CReaderLink::kOk);
-    ASSERT_EQ(m_commands.ReceiveCardState(state), CReaderLink::kOk);
+    ASSERT_EQ(m_commands.QueryCardState(), EReaderResult::Ok);
+    ASSERT_EQ(m_commands.ReceiveCardState(state), EReaderResult::Ok);
     EXPECT_EQ(std::string(state, 2), "01");
     EXPECT_EQ(OnlyRequest(), (Bytes{0x26}));
 
-    struct SCase { const char* name; Bytes answer; int result; } cases[] = {
-        {"EOT", CPtyPeer::Frame(CReaderFrame::Eot), CReaderLink::kEnded},
-        {"wrong code", CPtyPeer::Frame(0x59, CPtyPeer::Text("01")), CReaderLink::kBad},
-        {"too short", CPtyPeer::Frame(0x19, CPtyPeer::Text("0")), CReaderLink::kBad},
-        {"silence", {}, CReaderLink::kBad},
+    struct SCase { const char* name; Bytes answer; EReaderResult result; } cases[] = {
+        {"EOT", CPtyPeer::Frame(CReaderFrame::Eot), EReaderResult::Ended},
+        {"wrong code", CPtyPeer::Frame(0x59, CPtyPeer::Text("01")), EReaderResult::Bad},
+        {"too short", CPtyPeer::Frame(0x19, CPtyPeer::Text("0")), EReaderResult::Bad},
+        {"silence", {}, EReaderResult::Bad},
     };
     for (const SCase& c : cases) {
         m_answers[0x26] = c.answer;
@@ -112,10 +112,10 @@ TEST_F(ReaderCommandsTest, ReaderInfoCarriesTheLocalTimeAndSplitsTheReply)
     const std::string reply = Repeat('I', 32) + "V001V002AB" + "12345" + "XY";
     Answer({{0x58, CPtyPeer::Frame(0x59, CPtyPeer::Text(reply))}});
     const std::string before = LocalStamp();
-    ASSERT_EQ(m_commands.RequestReaderInfo(), CReaderLink::kOk);
+    ASSERT_EQ(m_commands.RequestReaderInfo(), EReaderResult::Ok);
     const std::string after = LocalStamp();
     CReaderCommands::SReaderInfo info{};
-    ASSERT_EQ(m_commands.ReceiveReaderInfo(info), CReaderLink::kOk);
+    ASSERT_EQ(m_commands.ReceiveReaderInfo(info), EReaderResult::Ok);
     EXPECT_EQ(std::string(info.identification, 32), Repeat('I', 32));
     EXPECT_EQ(std::string(info.version, 10), "V001V002AB");
     EXPECT_EQ(std::string(info.info2, 5), "12345");
@@ -145,9 +145,9 @@ TEST_F(ReaderCommandsTest, KeyRenewalDataAndAnswer)
     reply.push_back('0');
     reply.push_back('7');
     Answer({{0x30, CPtyPeer::Frame(0x41, reply)}});
-    ASSERT_EQ(m_commands.RequestKeyRenewalData(), CReaderLink::kOk);
+    ASSERT_EQ(m_commands.RequestKeyRenewalData(), EReaderResult::Ok);
     CReaderCommands::SKeyRenewalData data{};
-    ASSERT_EQ(m_commands.ReceiveKeyRenewalData(data), CReaderLink::kOk);
+    ASSERT_EQ(m_commands.ReceiveKeyRenewalData(data), EReaderResult::Ok);
     EXPECT_EQ(std::string(data.identification, 32), Repeat('K', 32));
     EXPECT_EQ(data.block[127], 254);
     EXPECT_EQ(std::string(data.code, 2), "07");
@@ -156,7 +156,7 @@ TEST_F(ReaderCommandsTest, KeyRenewalDataAndAnswer)
     std::string hex;
     for (int i = 0; i < 48; ++i)
         hex += i % 2 ? "a5" : "0F";
-    ASSERT_EQ(m_commands.SendKeyRenewalAnswer("20261212093005", hex), CReaderLink::kOk);
+    ASSERT_EQ(m_commands.SendKeyRenewalAnswer("20261212093005", hex), EReaderResult::Ok);
     m_peer->WaitForFrames(2);
     const Bytes request = Payload(m_peer->Received().at(1));
     ASSERT_EQ(request.size(), 63u);
@@ -188,9 +188,9 @@ TEST_F(ReaderCommandsTest, UpdateAuthorisationLayouts)
     updateAnswer.insert(updateAnswer.end(), 128, 0x22);
     Answer({{0x52, CPtyPeer::Frame(0x53, updateData)}, {0x54, CPtyPeer::Frame(0x55, updateAnswer)}});
 
-    ASSERT_EQ(m_commands.RequestUpdateData("0102"), CReaderLink::kOk);
+    ASSERT_EQ(m_commands.RequestUpdateData("0102"), EReaderResult::Ok);
     CReaderCommands::SUpdateData data{};
-    ASSERT_EQ(m_commands.ReceiveUpdateData(data), CReaderLink::kOk);
+    ASSERT_EQ(m_commands.ReceiveUpdateData(data), EReaderResult::Ok);
     EXPECT_EQ(std::string(data.value, 4), "4444");
     EXPECT_EQ(data.block[0], 0xC3);
     EXPECT_EQ(std::string(data.tail, 10), tail);
@@ -198,9 +198,9 @@ TEST_F(ReaderCommandsTest, UpdateAuthorisationLayouts)
     const std::string cert = Repeat('C', 32);
     const std::string hex96 = Repeat('1', 96), hex64 = Repeat('2', 64), hex32 = Repeat('3', 32);
     CReaderCommands::SUpdateAnswerRequest request{"20261212093005", cert, "ABCDEFGHIJ", "0000", hex96, hex64, hex32};
-    ASSERT_EQ(m_commands.SendUpdateAnswer(request), CReaderLink::kOk);
+    ASSERT_EQ(m_commands.SendUpdateAnswer(request), EReaderResult::Ok);
     CReaderCommands::SUpdateAnswer answer{};
-    ASSERT_EQ(m_commands.ReceiveUpdateAnswer(answer), CReaderLink::kOk);
+    ASSERT_EQ(m_commands.ReceiveUpdateAnswer(answer), EReaderResult::Ok);
     EXPECT_EQ(std::string(answer.message, 20), Repeat('M', 20));
     EXPECT_EQ(std::string(answer.version, 10), version);
     EXPECT_EQ(answer.block[127], 0x22);
@@ -232,9 +232,9 @@ TEST_F(ReaderCommandsTest, ApprovalAnswerDecodesAtMost298Bytes)
     Answer({{0x20, CPtyPeer::Frame(0x21, result)}});
     // 600 hexadecimal characters: only the first 596 count.
     std::string issuer = Repeat('A', 4) + Repeat('b', 592) + "FFFF";
-    ASSERT_EQ(m_commands.SendApprovalAnswer("20261212093005", issuer, "00"), CReaderLink::kOk);
+    ASSERT_EQ(m_commands.SendApprovalAnswer("20261212093005", issuer, "00"), EReaderResult::Ok);
     CReaderCommands::SApprovalResult approval{};
-    ASSERT_EQ(m_commands.ReceiveApprovalResult(approval), CReaderLink::kOk);
+    ASSERT_EQ(m_commands.ReceiveApprovalResult(approval), EReaderResult::Ok);
     EXPECT_EQ(approval.decision, '1');
     EXPECT_EQ(approval.block[19], 'R');
 
