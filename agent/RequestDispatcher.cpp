@@ -4,7 +4,7 @@
 #include "agent/RequestSettings.h"
 #include "agent/ResultTexts.h"
 #include "platform/Cp949.h"
-#include "platform/MessagePresenter.h"
+#include "engine/windows/MessagePresenter.h"
 #include "platform/SecureWipe.h"
 #include "platform/WipeGuard.h"
 

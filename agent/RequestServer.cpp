@@ -1,7 +1,7 @@
 #include "agent/RequestServer.h"
 
 #include "agent/PosConnection.h"
-#include "platform/MessagePresenter.h"
+#include "engine/windows/MessagePresenter.h"
 #include "platform/SecureWipe.h"
 #include "platform/Tcp.h"
 

@@ -5,7 +5,6 @@
 #include "config/ConfigConversions.h"
 #include "config/ConfigStore.h"
 #include "engine/windows/QtMessagePresenter.h"
-#include "platform/MessagePresenter.h"
 #include "platform/Prefix.h"
 
 #include <QApplication>
@@ -20,7 +19,6 @@ int main(int argc, char** argv)
     app.setQuitOnLastWindowClosed(false);
 
     CQtMessagePresenter windowPresenter;
-    CMessagePresenter::Install(&windowPresenter);
 
     CPrefix::EnsureLayout();
     std::error_code ec;
@@ -32,7 +30,7 @@ int main(int argc, char** argv)
     const std::uint16_t port = CConfigConversions::ListeningPort(slnetport);
 
     const CEngineCalls calls = CEngineCalls::Linked();
-    CRequestServer server(calls, CMessagePresenter::Current());
+    CRequestServer server(calls, windowPresenter);
     if (server.Start(port))
         std::printf("RivarUVEro listening on 127.0.0.1:%u\n", static_cast<unsigned>(server.Port()));
     std::fflush(stdout);

@@ -1,7 +1,7 @@
 // The POS round trip of a "C2" request through the request server with an instant
 // engine, and the CPU an idle agent uses.
 #include "agent/RequestServer.h"
-#include "platform/MessagePresenter.h"
+#include "engine/windows/StderrPresenter.h"
 #include "platform/Tcp.h"
 #include "support/TempPrefix.h"
 
@@ -41,7 +41,8 @@ void BM_CardStateRoundTrip(benchmark::State& state)
     // The server lives on its own thread with its own event loop, as the agent's UI thread.
     std::thread serverThread([&] {
         QEventLoop eventLoop;
-        CRequestServer server(calls, CMessagePresenter::Current());
+        CStderrPresenter presenter;
+        CRequestServer server(calls, presenter);
         server.Start(0);
         loop = &eventLoop;
         ready = true;

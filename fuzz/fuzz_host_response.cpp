@@ -30,24 +30,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view message(reinterpret_cast<const char*>(data), size);
     volatile std::size_t sink = 0;
 
-    const CMessageLayout* layouts[] = {
-        &C::ResponseHeader(),   &C::DownloadResponse(),  &C::ApprovalResponse(), &C::CashResponse(),
-        &C::KeyRenewalResponse(), &C::TmsResponse(),     &C::ChequeResponse(),   &C::RequestHeader(),
-        &C::DownloadRequest(),  &C::ApprovalRequest(),   &C::CashRequest(),      &C::KeyRenewalRequest(),
-        &C::TmsRequest(),       &C::ChequeRequest(),
+    const CWireLayout* layouts[] = {
+        &C::kResponseHeader,     &C::kDownloadResponse, &C::kApprovalResponse, &C::kCashResponse,
+        &C::kKeyRenewalResponse, &C::kTmsResponse,      &C::kChequeResponse,   &C::kRequestHeader,
+        &C::kDownloadRequest,    &C::kApprovalRequest,  &C::kCashRequest,      &C::kKeyRenewalRequest,
+        &C::kTmsRequest,         &C::kChequeRequest,
     };
-    for (const CMessageLayout* layout : layouts)
-        for (const SMessageField& field : layout->Fields())
-            sink = sink + Touch(layout->Read(message, field.name));
+    for (const CWireLayout* layout : layouts)
+        for (const SWireField& field : layout->Fields())
+            sink = sink + Touch(layout->Read(message, field));
 
     sink = sink + CHostMessageChecks::IsResponse(message) + CHostMessageChecks::IsAccepted(message) +
            CHostMessageChecks::IsKnownTradeType(message) + CHostMessageChecks::IsValidTermId(message) +
            CHostMessageChecks::HasCertNo(message);
 
     // A stand-in host answering these bytes taken as a request.
-    if (const CMessageLayout* response = CHostMessageReply::ResponseLayoutFor(message))
+    if (const CWireLayout* response = CHostMessageReply::ResponseLayoutFor(message))
         sink = sink + Touch(CHostMessageReply::Compose(*response, message, {{"AnsCode", "0000"}}));
-    sink = sink + Touch(CHostMessageReply::Compose(C::ApprovalResponse(), message, {}));
+    sink = sink + Touch(CHostMessageReply::Compose(C::kApprovalResponse, message, {}));
 
     // The automatic cancel of an approval answered with these bytes.
     const CHostMessageBuilder builder([] { return std::string("20261212103000"); });

@@ -7,16 +7,12 @@ CEngineApp g_app;
 
 // Start-up: the engine's message boxes go through its window presenter, and the trace
 // object goes to the cheque inquiry's host transaction object.
-CEngineApp::CEngineApp()
+CEngineApp::CEngineApp() : m_chequeTrade(m_presenter), m_engine(m_presenter)
 {
-    CMessagePresenter::Install(&m_presenter);
     m_chequeTrade.SetTrace(&m_trace);
 }
 
-CEngineApp::~CEngineApp()
-{
-    CMessagePresenter::Install(nullptr);
-}
+CEngineApp::~CEngineApp() = default;
 
 CEngineApp& CEngineApp::Instance()
 {

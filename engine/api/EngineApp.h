@@ -23,7 +23,7 @@ public:
     CReaderOps& ReaderOps() { return m_readerOps; }
 
 private:
-    CQtMessagePresenter m_presenter; // installed for the engine's message boxes
+    CQtMessagePresenter m_presenter; // the engine's message boxes, handed to whoever shows one
     CHostTrade m_chequeTrade; // the second host transaction object, for cheque inquiry
     CHostTrace m_trace;       // an empty operation, handed to m_chequeTrade at start-up
     CPaymentEngine m_engine;

@@ -2,7 +2,7 @@
 
 #include "engine/api/RoderOZ.h"
 
-CPaymentEngine::CPaymentEngine() = default;
+CPaymentEngine::CPaymentEngine(CMessagePresenter& presenter) : m_hostTrade(presenter) {}
 
 CPaymentEngine::~CPaymentEngine()
 {

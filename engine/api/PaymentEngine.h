@@ -5,11 +5,14 @@
 
 #include <cstdint>
 
+class CMessagePresenter;
+
 // The engine behind the exports that run flows. It owns the objects those flows use
 // and the one transaction work area. Not re-entrant: the caller runs one call at a time.
 class CPaymentEngine {
 public:
-    CPaymentEngine();
+    // The presenter (not owned) shows the engine's message boxes and outlives the engine.
+    explicit CPaymentEngine(CMessagePresenter& presenter);
     virtual ~CPaymentEngine();
     CPaymentEngine(const CPaymentEngine&) = delete;
     CPaymentEngine& operator=(const CPaymentEngine&) = delete;

@@ -34,24 +34,33 @@ struct SCardOutputs {
     void Wipe() noexcept { CSecureWipe::Wipe(this, sizeof(*this)); }
 };
 
+// How a customer window ended; the values are the windows' result codes, which the
+// flows hand on to the exports.
+enum class EWindowResult : int {
+    Ok = 0,
+    PortNotOpened = -1,
+    ResetFailed = -2,
+    StartFailed = -3,    // the card read or start command could not be sent
+    EndedOtherwise = -4, // Enter, or (read-and-sign) card data missing or wrong
+    Cancelled = -5,      // cancel, time limit, or no valid answer from the reader
+};
+
 // The customer windows a flow needs while it reads a card and asks for PIN, number or
 // account, and the engine's two-line notice. The flows see only this interface; the
 // modal windows behind it own their reader link and worker thread, and tests give the
-// flows scripted answers instead. Results are the windows' codes: 0 done, -1 port not
-// opened, -2 reset failed, -3 start command failed, -4 ended otherwise (Enter), -5
-// cancelled, timed out or no valid answer.
+// flows scripted answers instead.
 class CCardWindows {
 public:
     virtual ~CCardWindows() = default;
 
     // The card prompt: opens the reader, resets it, asks for the card and waits for it.
-    virtual int ShowCardPrompt(int port, std::string_view type, std::string_view amount, char entryMode,
+    virtual EWindowResult ShowCardPrompt(int port, std::string_view type, std::string_view amount, char entryMode,
                                char option, std::string_view readerText, SCardOutputs& out) = 0;
     // Windowless continuations of a cash IC read: after PIN entry (the first six bytes of
     // its answer) and after the account choice (16 bytes).
-    virtual int ContinueAfterPin(int port, std::string_view type, char entryMode, std::string_view pinAnswer,
+    virtual EWindowResult ContinueAfterPin(int port, std::string_view type, char entryMode, std::string_view pinAnswer,
                                  SCardOutputs& out) = 0;
-    virtual int ContinueAfterAccount(int port, std::string_view type, char entryMode, std::string_view account,
+    virtual EWindowResult ContinueAfterAccount(int port, std::string_view type, char entryMode, std::string_view account,
                                      SCardOutputs& out) = 0;
     // Makes the reader drop what it was doing after a cancelled window; its result is not
     // the flow's concern.
@@ -59,13 +68,13 @@ public:
 
     // PIN on the pad: the entered bytes (as many as the reader counted, at most the
     // area); `entered` receives their count.
-    virtual int ShowPinEntry(int port, int baud, std::span<char> out, std::size_t& entered) = 0;
+    virtual EWindowResult ShowPinEntry(int port, int baud, std::span<char> out, std::size_t& entered) = 0;
     // Customer number on the pad or typed on the PC: 40 bytes, the number then zeros.
-    virtual int ShowCustomerNumberEntry(int port, int baud, std::span<char, 40> out) = 0;
+    virtual EWindowResult ShowCustomerNumberEntry(int port, int baud, std::span<char, 40> out) = 0;
     // Card PIN on the pad for the card number text (up to "="): the 16-byte PIN block.
-    virtual int ShowCardPinEntry(std::string_view cardNumberText, int port, int baud, std::span<char, 16> pinBlock) = 0;
+    virtual EWindowResult ShowCardPinEntry(std::string_view cardNumberText, int port, int baud, std::span<char, 16> pinBlock) = 0;
     // Account choice among the card's ten 16-byte fields: the chosen 16-byte account.
-    virtual int ShowAccountSelection(int port, int baud, const char (&fields)[10][17], std::string_view lastField,
+    virtual EWindowResult ShowAccountSelection(int port, int baud, const char (&fields)[10][17], std::string_view lastField,
                                      std::span<char, 16> account) = 0;
 
     // The two-line notice (CP949) that closes itself after three seconds; returns when it

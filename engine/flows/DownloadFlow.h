@@ -5,8 +5,8 @@ class CHostTrade;
 
 // Terminal download: sets the host address and sends the "T1" download with the
 // caller's fields; the host transaction stores the confirmed terminal ID. The answer is
-// copied into the 595-byte result only when the trade went through: host-layer -1 and
-// -2 become -101 and -102 and leave the result untouched.
+// copied into the 595-byte result only when the trade went through: a host failure or
+// time-out becomes -101 or -102 and leaves the result untouched.
 class CDownloadFlow {
 public:
     explicit CDownloadFlow(CHostTrade& hostTrade) : m_hostTrade(hostTrade) {}

@@ -6,7 +6,7 @@
 // answer's message to the operator.
 class CKeyRenewalRecord {
 public:
-    static constexpr std::size_t kMessageWidth = 32;
+    static constexpr std::size_t kMessageWidth = CHostMessageLayouts::kKeyRenewalResponse.At("Message").width;
     static constexpr SWireField kFields[] = {
         {"Header", 0, CHostMessageLayouts::kHeaderLength, EWireFill::Raw},
         {"Message", CHostMessageLayouts::kHeaderLength, kMessageWidth, EWireFill::Raw},

@@ -47,26 +47,29 @@ void CopyHex(char (&out)[N], const std::uint8_t* bytes, std::size_t size)
     out[2 * n] = '\0';
 }
 
+constexpr const CWireLayout& kRequest = CHostMessageLayouts::kKeyRenewalRequest;
+constexpr const CWireLayout& kAnswer = CHostMessageLayouts::kKeyRenewalResponse;
+
 // A field of the host's key renewal answer, as the bytes it holds.
-std::string_view AnswerField(const char* answer, std::string_view name)
+std::string_view AnswerField(const char* answer, const SWireField& field)
 {
-    const auto* field = CHostMessageLayouts::KeyRenewalResponse().Find(name);
-    return field == nullptr ? std::string_view() : std::string_view(answer + field->offset, field->width);
+    return std::string_view(answer + field.offset, field.width);
 }
 
-// The host's result of the key renewal exchange (0 the answer arrived).
-R FromHost(int hostResult)
+// The host's result of the key renewal exchange.
+R FromHost(EHostResult hostResult)
 {
     switch (hostResult) {
-    case 0:
+    case EHostResult::Ok:
         return R::Ok;
-    case -2:
+    case EHostResult::TimedOut:
         return R::HostTimedOut;
-    case -3:
+    case EHostResult::NoCertNo:
         return R::NotSent;
-    default:
-        return R::HostFailed;
+    case EHostResult::Failed:
+        break;
     }
+    return R::HostFailed;
 }
 
 } // namespace
@@ -239,22 +242,23 @@ EReaderOpsResult CReaderOps::VerifyRequest(char* result, int port, CHostTrade& h
     host.SetServer(hostIp, hostPort);
     CHostMessageBuilder::SKeyRenewal request{};
     request.header.tradeType = "F9";
-    request.header.termId = CHostExportField::View(termId, 10);
-    request.header.mchData = CHostExportField::View(mchData, 20);
-    request.certNo = CHostExportField::View(m_kept.keyData.keyId, 32);
-    request.keyRenewalData = CHostExportField::View(m_kept.keyData.keyHex, 256);
+    request.header.termId = CHostExportField::View(termId, kRequest.At("TermID"));
+    request.header.mchData = CHostExportField::View(mchData, kRequest.At("MchData"));
+    request.certNo = CHostExportField::View(m_kept.keyData.keyId, kRequest.At("CertNo"));
+    request.keyRenewalData = CHostExportField::View(m_kept.keyData.keyHex, kRequest.At("KeyRenewalData"));
     const R hostResult = FromHost(host.RenewKey(answer.data(), request));
     WipeReplies(); // the reader's key data has served its purpose
     // Only an answer that arrived carries a key for the reader; any other host result
     // ends the renewal with that result and the caller's record untouched.
     if (hostResult != R::Ok)
         return hostResult;
-    const R applied = KeyApply(port, AnswerField(answer.data(), "TrdDate"), AnswerField(answer.data(), "KeyData"));
+    const std::string_view hostDateTime = AnswerField(answer.data(), kAnswer.At("TrdDate"));
+    const R applied = KeyApply(port, hostDateTime, AnswerField(answer.data(), kAnswer.At("KeyData")));
     if (applied == R::Ok && result != nullptr) {
         constexpr const CWireLayout& record = CKeyRenewalRecord::kLayout;
         record.Write(result, record.Length(), record.At("Header"),
                      std::string_view(answer.data(), CHostMessageLayouts::kHeaderLength));
-        record.Write(result, record.Length(), record.At("Message"), AnswerField(answer.data(), "Message"));
+        record.Write(result, record.Length(), record.At("Message"), AnswerField(answer.data(), kAnswer.At("Message")));
     }
     return applied;
 }

@@ -25,22 +25,21 @@ struct SSignatureOutputs {
 };
 
 // The three ways the customer signs, as the credit flow calls them. Each writes the
-// signature bitmap file `signFile` through the signature codec. Results: the signature
-// length (0 for a touch window closed without a signature), or -1 port not opened, -2
-// reset failed, -3 start command failed, -4 card data missing or wrong, -5 cancelled or
-// timed out.
+// signature bitmap file `signFile` through the signature codec. On Ok the signature's
+// length is in `signature.length` (0 for a touch window closed without a signature);
+// the flow's result is then that length.
 class CSignatureWindows {
 public:
     virtual ~CSignatureWindows() = default;
 
     // Card read and signature in one exchange on the IC pad. `readerMode` comes back as
     // the transaction type the reader answered with.
-    virtual int PadReadSign(int readerPort, char (&readerMode)[3], std::string_view totalText,
+    virtual EWindowResult PadReadSign(int readerPort, char (&readerMode)[3], std::string_view totalText,
                             std::string_view inputMode, SCardOutputs& card, SSignatureOutputs& signature,
                             std::string_view signFile) = 0;
     // Signature on the separate customer pad, showing the amount (plain decimal text).
-    virtual int PadSign(int padPort, int baud, std::string_view amountText, SSignatureOutputs& signature,
+    virtual EWindowResult PadSign(int padPort, int baud, std::string_view amountText, SSignatureOutputs& signature,
                         std::string_view signFile) = 0;
     // Signature drawn on the PC's (second) screen with the mouse or a touch screen.
-    virtual int TouchSign(SSignatureOutputs& signature, std::string_view signFile) = 0;
+    virtual EWindowResult TouchSign(SSignatureOutputs& signature, std::string_view signFile) = 0;
 };

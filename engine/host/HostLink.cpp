@@ -82,7 +82,7 @@ void CHostLink::Close()
     m_socket.Reset();
 }
 
-int CHostLink::Connect()
+CHostLink::EConnect CHostLink::Connect()
 {
     Close();
     m_responseTaken = false;
@@ -90,7 +90,7 @@ int CHostLink::Connect()
     m_socket = CUniqueFd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
     if (!m_socket.Valid()) {
         TraceUtf8("소켓 생성 실패 확인");
-        return -1;
+        return EConnect::Failed;
     }
     char setting[160];
     std::snprintf(setting, sizeof(setting), "서버 설정[ %s : %d ]", m_address, m_port);
@@ -100,19 +100,19 @@ int CHostLink::Connect()
     if (!ResolveIpv4(m_address, m_port, &peer)) {
         TraceUtf8("서버 연결 실패");
         Close();
-        return -2;
+        return EConnect::Unreachable;
     }
     return ConnectSocket(&peer, sizeof(peer), start);
 }
 
-int CHostLink::ConnectSocket(const void* address, std::size_t addressSize, std::int64_t start)
+CHostLink::EConnect CHostLink::ConnectSocket(const void* address, std::size_t addressSize, std::int64_t start)
 {
     const int fd = m_socket.Get();
     const int flags = ::fcntl(fd, F_GETFL, 0);
     if (flags < 0 || ::fcntl(fd, F_SETFL, flags | O_NONBLOCK) != 0) {
         TraceUtf8("소켓 생성 실패 확인");
         Close();
-        return -1;
+        return EConnect::Failed;
     }
     // The attempt is bounded so that an unreachable host never holds a trade for the
     // system's default of minutes; the bound is longer than the rule checked below.
@@ -120,21 +120,21 @@ int CHostLink::ConnectSocket(const void* address, std::size_t addressSize, std::
     if (rc != 0 && errno != EINPROGRESS) {
         TraceUtf8("서버 연결 실패");
         Close();
-        return -2;
+        return EConnect::Unreachable;
     }
     if (rc != 0) {
         const std::int64_t left = m_connectBoundMs - (m_clock() - start);
         if (CTcp::WaitWritable(fd, static_cast<int>(std::max<std::int64_t>(left, 1))) == CTcp::Wait::Timeout) {
             TraceUtf8("서버 연결 시간 초과 (5초)");
             Close();
-            return -1;
+            return EConnect::Failed;
         }
         int soError = 0;
         socklen_t len = sizeof(soError);
         if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &soError, &len) != 0 || soError != 0) {
             TraceUtf8("서버 연결 실패");
             Close();
-            return -2;
+            return EConnect::Unreachable;
         }
     }
     ::fcntl(fd, F_SETFL, flags);
@@ -145,12 +145,12 @@ int CHostLink::ConnectSocket(const void* address, std::size_t addressSize, std::
     if (m_clock() - start > kConnectRuleMs) {
         TraceUtf8("서버 연결 시간 초과 (5초)");
         Close();
-        return -1;
+        return EConnect::Failed;
     }
-    return 0;
+    return EConnect::Connected;
 }
 
-int CHostLink::Exchange(char* response, std::size_t responseLength, char* request, std::size_t requestLength,
+EHostResult CHostLink::Exchange(char* response, std::size_t responseLength, char* request, std::size_t requestLength,
                         const SHostTraceTexts& texts)
 {
     m_responseTaken = false;
@@ -158,38 +158,38 @@ int CHostLink::Exchange(char* response, std::size_t responseLength, char* reques
         || responseLength < kResponseCheckBytes || responseLength > kReceiveBufferSize) {
         TraceText(texts[SHostTraceTexts::kRequestNotSent]);
         Close();
-        return -1;
+        return EHostResult::Failed;
     }
 
     // Send request.
     if (CTcp::SendAll(m_socket.Get(), request, requestLength, m_responseWaitMs) < requestLength) {
         TraceText(texts[SHostTraceTexts::kRequestNotSent]);
         Close();
-        return -1;
+        return EHostResult::Failed;
     }
     TraceText(texts[SHostTraceTexts::kRequestSent]);
 
     // Await response, response taken.
-    int rc = ReceivePhase(Phase::Response, response, responseLength, texts);
-    if (rc != 0)
+    EHostResult rc = ReceivePhase(Phase::Response, response, responseLength, texts);
+    if (rc != EHostResult::Ok)
         return rc;
 
     // Send acknowledgement.
     if (CTcp::SendAll(m_socket.Get(), kAck, kMarkLength, m_responseWaitMs) < kMarkLength) {
         TraceText(texts[SHostTraceTexts::kAckNotSent]);
         Close();
-        return -1;
+        return EHostResult::Failed;
     }
     TraceText(texts[SHostTraceTexts::kAckSent]);
 
     // Await end mark.
     rc = ReceivePhase(Phase::EndMark, nullptr, 0, texts);
-    if (rc != 0)
+    if (rc != EHostResult::Ok)
         return rc;
 
     Close();
     CSecureWipe::Wipe(request, requestLength);
-    return 0;
+    return EHostResult::Ok;
 }
 
 // One receive phase, with a fresh buffer. Each read takes whatever the socket holds, up
@@ -197,7 +197,7 @@ int CHostLink::Exchange(char* response, std::size_t responseLength, char* reques
 // the response phase and go when it ends, so the end mark is looked for only in what
 // comes after the acknowledgement. Each wait is bounded by what is left of the phase, so
 // a peer that trickles bytes cannot stretch the phase past its limit.
-int CHostLink::ReceivePhase(Phase phase, char* response, std::size_t responseLength, const SHostTraceTexts& texts)
+EHostResult CHostLink::ReceivePhase(Phase phase, char* response, std::size_t responseLength, const SHostTraceTexts& texts)
 {
     const bool awaitResponse = phase == Phase::Response;
     const std::size_t target = awaitResponse ? responseLength : kMarkLength;
@@ -215,7 +215,7 @@ int CHostLink::ReceivePhase(Phase phase, char* response, std::size_t responseLen
         if (elapsed > m_responseWaitMs) {
             TraceText(texts[timeoutSlot]);
             Close();
-            return -2;
+            return EHostResult::TimedOut;
         }
         const int waitMs = static_cast<int>(std::max<std::int64_t>(m_responseWaitMs - elapsed, 1));
         const CTcp::Wait wait = CTcp::WaitReadable(m_socket.Get(), waitMs);
@@ -224,21 +224,21 @@ int CHostLink::ReceivePhase(Phase phase, char* response, std::size_t responseLen
             if (!awaitResponse || count > 0)
                 TraceText(texts[timeoutSlot]);
             Close();
-            return -2;
+            return EHostResult::TimedOut;
         }
         // A failed wait counts as readable: the read below tells what happened.
         const ssize_t n = ::recv(m_socket.Get(), buffer + count, received.size() - count, MSG_DONTWAIT);
         if (n == 0) {
             TraceText(texts[SHostTraceTexts::kPeerClosed]);
             Close();
-            return -1;
+            return EHostResult::Failed;
         }
         if (n < 0) {
             if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)
                 continue;
             TraceText(texts[SHostTraceTexts::kSocketError]);
             Close();
-            return -1;
+            return EHostResult::Failed;
         }
         count += static_cast<std::size_t>(n);
 
@@ -246,11 +246,11 @@ int CHostLink::ReceivePhase(Phase phase, char* response, std::size_t responseLen
             if (count >= kMarkLength) {
                 if (std::memcmp(buffer, kEndMark, kMarkLength) == 0) {
                     TraceText(texts[SHostTraceTexts::kEndMarkReceived]);
-                    return 0;
+                    return EHostResult::Ok;
                 }
                 TraceText(texts[SHostTraceTexts::kEndMarkWrong]);
                 Close();
-                return -1;
+                return EHostResult::Failed;
             }
             continue;
         }
@@ -258,7 +258,7 @@ int CHostLink::ReceivePhase(Phase phase, char* response, std::size_t responseLen
             if (buffer[kSendTypeOffset] != 'R') {
                 TraceText(texts[SHostTraceTexts::kResponseRejected]);
                 Close();
-                return -1;
+                return EHostResult::Failed;
             }
             // Taken: the caller keeps what arrived so far even if a later step fails.
             std::memcpy(response, buffer, responseLength);
@@ -268,10 +268,10 @@ int CHostLink::ReceivePhase(Phase phase, char* response, std::size_t responseLen
         }
     }
     if (!awaitResponse)
-        return -1; // not reached: the end mark is decided inside the loop
+        return EHostResult::Failed; // not reached: the end mark is decided inside the loop
     // All of the response is in: hand the whole of it over.
     std::memcpy(response, buffer, responseLength);
     if (m_trace != nullptr)
         m_trace->Block(response, responseLength);
-    return 0;
+    return EHostResult::Ok;
 }

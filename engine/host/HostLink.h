@@ -1,4 +1,6 @@
 #pragma once
+#include "engine/host/HostMessageLayouts.h"
+#include "engine/host/HostResult.h"
 #include "engine/host/HostTrace.h"
 #include "platform/UniqueFd.h"
 
@@ -17,14 +19,22 @@ public:
     static constexpr int kConnectBoundMs = 10000;   // the connect attempt itself never takes longer
     static constexpr std::size_t kAddressMax = 79;
     static constexpr std::size_t kReceiveBufferSize = 2048;
-    static constexpr std::size_t kResponseCheckBytes = 66; // the 65-byte header and one more
-    static constexpr std::size_t kSendTypeOffset = 6;
+    // A response is looked at once the whole header and one more byte are in.
+    static constexpr std::size_t kResponseCheckBytes = CHostMessageLayouts::kHeaderLength + 1;
+    static constexpr std::size_t kSendTypeOffset = CHostMessageLayouts::kResponseHeader.At("SndType").offset;
     static constexpr char kAck[] = "CTACK\r";
     static constexpr char kEndMark[] = "CTEOT\r";
     static constexpr std::size_t kMarkLength = 6;
 
     // Milliseconds from an arbitrary start; monotonic, so a clock change never ends a wait.
     using Clock = std::function<std::int64_t()>;
+
+    // What Connect() ended with; callers treat both failures alike.
+    enum class EConnect : int {
+        Connected = 0,
+        Failed = -1,       // no socket, or the connection took too long
+        Unreachable = -2,  // refused, unreachable, or the name did not resolve
+    };
 
     CHostLink();
     ~CHostLink();
@@ -36,15 +46,13 @@ public:
     void SetTrace(CHostTrace* trace);
     CHostTrace* Trace() const { return m_trace; }
 
-    // 0 connected; -1 no socket, or the connection took too long; -2 refused,
-    // unreachable or the name did not resolve.
-    int Connect();
+    EConnect Connect();
 
-    // 0 complete (the request buffer is then wiped); -1 failure; -2 time-out. Always
+    // Ok complete (the request buffer is then wiped), Failed, or TimedOut. Always
     // closes. A response whose header passed the send-type check stays in `response`
     // even when a later step fails. responseLength must lie in [66, 2048].
-    int Exchange(char* response, std::size_t responseLength, char* request, std::size_t requestLength,
-                 const SHostTraceTexts& texts);
+    EHostResult Exchange(char* response, std::size_t responseLength, char* request, std::size_t requestLength,
+                         const SHostTraceTexts& texts);
 
     bool IsConnected() const { return m_socket.Valid(); }
     // Whether the last Exchange took a response (its header passed the send-type check).
@@ -63,8 +71,8 @@ public:
 private:
     enum class Phase { Response, EndMark };
 
-    int ReceivePhase(Phase phase, char* response, std::size_t responseLength, const SHostTraceTexts& texts);
-    int ConnectSocket(const void* address, std::size_t addressSize, std::int64_t start);
+    EHostResult ReceivePhase(Phase phase, char* response, std::size_t responseLength, const SHostTraceTexts& texts);
+    EConnect ConnectSocket(const void* address, std::size_t addressSize, std::int64_t start);
     void TraceText(const std::string& text) const;
     void TraceUtf8(const char* utf8) const;
 

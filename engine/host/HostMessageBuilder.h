@@ -5,7 +5,8 @@
 #include <string_view>
 
 // Builds every host request from its field table (CHostMessageLayouts) and turns a
-// sent approval request into its automatic cancel. Stateless apart from the clock.
+// sent approval request into its automatic cancel. Stateless apart from the clock
+// (CTimeStamp's local time unless a test gives its own).
 //
 // All inputs are views of caller-owned bytes (not necessarily terminated): a text
 // value ends at its first zero byte or at the end of the view, and is cut to its
@@ -133,9 +134,6 @@ public:
     // takes in service charge and tax, reason "1", card data blanked.
     // Returns 0, or -1 (nothing changed) when requestSize is below 2305.
     static int MakeAutoCancel(char* request, std::size_t requestSize, std::string_view response);
-
-    // The local time as "%Y%m%d%H%M%S".
-    static std::string LocalDateText();
 
 private:
     void WriteHeader(char* out, std::size_t size, std::string_view svcType, const SHeader& header) const;

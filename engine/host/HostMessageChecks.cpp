@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include "engine/host/HostMessageLayouts.h"
+
 bool CHostMessageChecks::IsKnownTradeType(std::string_view code)
 {
     static constexpr std::array<std::string_view, 16> kCodes{
@@ -26,10 +28,13 @@ bool CHostMessageChecks::HasCertNo(std::string_view certNo)
 
 bool CHostMessageChecks::IsResponse(std::string_view message)
 {
-    return message.size() > 6 && message[6] == 'R';
+    constexpr const SWireField& sendType = CHostMessageLayouts::kResponseHeader.At("SndType");
+    return message.size() >= sendType.End() && message[sendType.offset] == 'R';
 }
 
 bool CHostMessageChecks::IsAccepted(std::string_view message)
 {
-    return message.size() >= 65 && message.substr(61, 4) == "0000";
+    constexpr const CWireLayout& header = CHostMessageLayouts::kResponseHeader;
+    constexpr const SWireField& answer = header.At("AnsCode");
+    return message.size() >= header.Length() && message.substr(answer.offset, answer.width) == "0000";
 }

@@ -15,9 +15,9 @@ public:
     // The reader's identification block (CertNo) is present: its first byte is not zero.
     static bool HasCertNo(std::string_view certNo);
 
-    // Response kind: byte 6 (SndType) is "R".
+    // Response kind: the header's SndType is "R".
     static bool IsResponse(std::string_view message);
 
-    // Accepted: bytes 61 to 64 (AnsCode) are "0000".
+    // Accepted: the message holds a whole header and its AnsCode is "0000".
     static bool IsAccepted(std::string_view message);
 };

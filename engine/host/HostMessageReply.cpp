@@ -2,31 +2,49 @@
 
 #include <algorithm>
 
-#include "engine/host/HostMessageBuilder.h"
 #include "engine/host/HostMessageLayouts.h"
+#include "platform/TimeStamp.h"
 
 namespace {
 
 using C = CHostMessageLayouts;
 
 struct SKind {
-    const CMessageLayout& (*request)();
-    const CMessageLayout& (*response)();
+    const CWireLayout& request;
+    const CWireLayout& response;
 };
+
+// Every response table begins with the response header, whose fields lie where the
+// request header has them: an echoed field is copied to the place it came from.
+constexpr bool SharePlaces(const CWireLayout& one, const CWireLayout& other)
+{
+    for (const SWireField& field : one.Fields()) {
+        bool placed = false;
+        for (const SWireField& same : other.Fields())
+            placed = placed || (same.name == field.name && same.offset == field.offset && same.width == field.width);
+        if (!placed)
+            return false;
+    }
+    return true;
+}
+static_assert(SharePlaces(C::kRequestHeader, C::kResponseHeader));
 
 // Null when the header names no message of this system.
 const SKind* KindOf(std::string_view header)
 {
-    static constexpr SKind kDownload{&C::DownloadRequest, &C::DownloadResponse};
-    static constexpr SKind kApproval{&C::ApprovalRequest, &C::ApprovalResponse};
-    static constexpr SKind kCash{&C::CashRequest, &C::CashResponse};
-    static constexpr SKind kKeyRenewal{&C::KeyRenewalRequest, &C::KeyRenewalResponse};
-    static constexpr SKind kTms{&C::TmsRequest, &C::TmsResponse};
-    static constexpr SKind kCheque{&C::ChequeRequest, &C::ChequeResponse};
-    if (header.size() < 6)
+    static constexpr SKind kDownload{C::kDownloadRequest, C::kDownloadResponse};
+    static constexpr SKind kApproval{C::kApprovalRequest, C::kApprovalResponse};
+    static constexpr SKind kCash{C::kCashRequest, C::kCashResponse};
+    static constexpr SKind kKeyRenewal{C::kKeyRenewalRequest, C::kKeyRenewalResponse};
+    static constexpr SKind kTms{C::kTmsRequest, C::kTmsResponse};
+    static constexpr SKind kCheque{C::kChequeRequest, C::kChequeResponse};
+    constexpr const CWireLayout& sent = C::kRequestHeader;
+    constexpr const SWireField& svcField = sent.At("SvcType");
+    constexpr const SWireField& typeField = sent.At("TrdType");
+    if (header.size() < typeField.End())
         return nullptr;
-    const std::string_view svc = header.substr(2, 2);
-    const std::string_view type = header.substr(4, 2);
+    const std::string_view svc = header.substr(svcField.offset, svcField.width);
+    const std::string_view type = header.substr(typeField.offset, typeField.width);
     if (svc == "DN")
         return &kDownload;
     if (svc == "HK")
@@ -46,33 +64,32 @@ const SKind* KindOf(std::string_view header)
 
 }  // namespace
 
-const CMessageLayout* CHostMessageReply::RequestLayoutFor(std::string_view header)
+const CWireLayout* CHostMessageReply::RequestLayoutFor(std::string_view header)
 {
     const SKind* kind = KindOf(header);
-    return kind == nullptr ? nullptr : &kind->request();
+    return kind == nullptr ? nullptr : &kind->request;
 }
 
-const CMessageLayout* CHostMessageReply::ResponseLayoutFor(std::string_view header)
+const CWireLayout* CHostMessageReply::ResponseLayoutFor(std::string_view header)
 {
     const SKind* kind = KindOf(header);
-    return kind == nullptr ? nullptr : &kind->response();
+    return kind == nullptr ? nullptr : &kind->response;
 }
 
-std::string CHostMessageReply::Compose(const CMessageLayout& response, std::string_view request,
+std::string CHostMessageReply::Compose(const CWireLayout& response, std::string_view request,
                                        std::initializer_list<std::pair<std::string_view, std::string_view>> values)
 {
+    constexpr const CWireLayout& sent = C::kRequestHeader;
+    constexpr const CWireLayout& answer = C::kResponseHeader;
     std::string message = response.Compose({});
-    const CMessageLayout& sent = C::RequestHeader();
-    for (std::string_view name : {"SvcType", "TrdType", "TermID", "MchData"}) {
-        const SMessageField* from = sent.Find(name);
-        const SMessageField* to = response.Find(name);
-        if (from == nullptr || to == nullptr || from->offset >= request.size())
+    for (const SWireField& from : {sent.At("SvcType"), sent.At("TrdType"), sent.At("TermID"), sent.At("MchData")}) {
+        if (from.offset >= request.size())
             continue;
         // Echoed byte for byte, as the host does.
-        const std::string_view bytes = request.substr(from->offset, std::min(from->width, to->width));
-        message.replace(to->offset, bytes.size(), bytes);
+        const std::string_view bytes = request.substr(from.offset, from.width);
+        message.replace(from.offset, bytes.size(), bytes);
     }
-    response.Write(message.data(), message.size(), "TrdDate", CHostMessageBuilder::LocalDateText());
+    answer.Write(message.data(), message.size(), answer.At("TrdDate"), CTimeStamp::LocalNow());
     for (const auto& [name, value] : values)
         response.Write(message.data(), message.size(), name, value);
     return message;

@@ -3,13 +3,14 @@
 #include "config/ConfigStore.h"
 #include "engine/host/HostMessageChecks.h"
 #include "engine/host/HostMessageLayouts.h"
+#include "engine/windows/MessagePresenter.h"
 #include "platform/Cp949.h"
-#include "platform/MessagePresenter.h"
 #include "platform/SecureWipe.h"
 #include "platform/WipedBuffer.h"
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <string_view>
 
 namespace {
@@ -18,48 +19,32 @@ using C = CHostMessageLayouts;
 
 CHostTrace g_silentTrace; // the engine's sink: an empty operation
 
-const SHostTraceTexts& DownloadTexts()
+// A transaction's trace puts its name in front of the same five texts.
+SHostTraceTexts NamedTexts(const std::string& nameUtf8)
 {
-    static const SHostTraceTexts texts = SHostTraceTexts::ForTransaction(
-        "단말기 다운로드 요청 전문 송신", "단말기 다운로드 요청 전문 송신 실패", "단말기 다운로드 응답 전문 수신",
-        "단말기 다운로드 응답 전문 수신 실패", "단말기 다운로드 응답 전문 수신 실패 Timeout");
-    return texts;
+    return SHostTraceTexts::ForTransaction(
+        (nameUtf8 + "요청 전문 송신").c_str(), (nameUtf8 + "요청 전문 송신 실패").c_str(),
+        (nameUtf8 + "응답 전문 수신").c_str(), (nameUtf8 + "응답 전문 수신 실패").c_str(),
+        (nameUtf8 + "응답 전문 수신 실패 Timeout").c_str());
 }
 
-const SHostTraceTexts& ApprovalTexts()
-{
-    static const SHostTraceTexts texts = SHostTraceTexts::ForTransaction(
-        "승인 요청 전문 송신", "승인 요청 전문 송신 실패", "승인 응답 전문 수신", "승인 응답 전문 수신 실패",
-        "승인 응답 전문 수신 실패 Timeout");
-    return texts;
-}
+struct STransactionTexts {
+    SHostTraceTexts download = NamedTexts("단말기 다운로드 ");
+    SHostTraceTexts approval = NamedTexts("승인 ");
+    SHostTraceTexts plain = NamedTexts("");
+    SHostTraceTexts cheque = NamedTexts("수표조회 ");
+    SHostTraceTexts autoCancel = NamedTexts("자동취소 ");
+};
 
-const SHostTraceTexts& PlainTexts()
+const STransactionTexts& Texts()
 {
-    static const SHostTraceTexts texts = SHostTraceTexts::ForTransaction(
-        "요청 전문 송신", "요청 전문 송신 실패", "응답 전문 수신", "응답 전문 수신 실패", "응답 전문 수신 실패 Timeout");
-    return texts;
-}
-
-const SHostTraceTexts& ChequeTexts()
-{
-    static const SHostTraceTexts texts = SHostTraceTexts::ForTransaction(
-        "수표조회 요청 전문 송신", "수표조회 요청 전문 송신 실패", "수표조회 응답 전문 수신",
-        "수표조회 응답 전문 수신 실패", "수표조회 응답 전문 수신 실패 Timeout");
-    return texts;
-}
-
-const SHostTraceTexts& AutoCancelTexts()
-{
-    static const SHostTraceTexts texts = SHostTraceTexts::ForTransaction(
-        "자동취소 요청 전문 송신", "자동취소 요청 전문 송신 실패", "자동취소 응답 전문 수신",
-        "자동취소 응답 전문 수신 실패", "자동취소 응답 전문 수신 실패 Timeout");
+    static const STransactionTexts texts;
     return texts;
 }
 
 } // namespace
 
-CHostTrade::CHostTrade() : m_trace(&g_silentTrace) {}
+CHostTrade::CHostTrade(CMessagePresenter& presenter) : m_presenter(presenter), m_trace(&g_silentTrace) {}
 
 CHostTrade::~CHostTrade() = default;
 
@@ -82,81 +67,112 @@ bool CHostTrade::TermIdAccepted(std::string_view termId) const
     return false;
 }
 
-int CHostTrade::CertNoMissing() const
+EHostResult CHostTrade::CertNoMissing() const
 {
-    CMessagePresenter::Current().Show(CCp949::FromUtf8("인증번호 오류"), CCp949::FromUtf8("ZEZER"));
-    return -3;
+    m_presenter.Show(CCp949::FromUtf8("인증번호 오류"), CCp949::FromUtf8("ZEZER"));
+    return EHostResult::NoCertNo;
 }
 
-// Connect and exchange; a connection that cannot be made is -1 whatever the link said.
-int CHostTrade::Exchange(char* response, std::size_t responseLength, char* request, std::size_t requestLength,
-                         const SHostTraceTexts& texts)
+// Inputs that carry a certification number must have one; the cheque inquiry's terminal
+// ID stands outside a header.
+template <typename TInput>
+EHostResult CHostTrade::CheckInputs(const char* response, const TInput& in) const
+{
+    if (response == nullptr)
+        return EHostResult::Failed;
+    if constexpr (requires { in.certNo; }) {
+        if (!CHostMessageChecks::HasCertNo(in.certNo))
+            return CertNoMissing();
+    }
+    std::string_view termId;
+    if constexpr (requires { in.header; })
+        termId = in.header.termId;
+    else
+        termId = in.termId;
+    return TermIdAccepted(termId) ? EHostResult::Ok : EHostResult::Failed;
+}
+
+template <std::size_t RequestLength, typename TInput>
+EHostResult CHostTrade::Send(char* response, std::size_t responseLength, const TInput& in, TBuild<TInput> build,
+                             const SHostTraceTexts& texts)
+{
+    CWipedBuffer<RequestLength> request;
+    (m_builder.*build)(request.data(), request.size(), in);
+    return Exchange(response, responseLength, request.data(), request.size(), texts);
+}
+
+template <std::size_t RequestLength, typename TInput>
+EHostResult CHostTrade::Trade(char* response, std::size_t responseLength, const TInput& in, TBuild<TInput> build,
+                              const SHostTraceTexts& texts)
+{
+    if (const EHostResult refused = CheckInputs(response, in); refused != EHostResult::Ok)
+        return refused;
+    return Send<RequestLength>(response, responseLength, in, build, texts);
+}
+
+// Connect and exchange; a connection that cannot be made is Failed whatever the link said.
+EHostResult CHostTrade::Exchange(char* response, std::size_t responseLength, char* request,
+                                 std::size_t requestLength, const SHostTraceTexts& texts)
 {
     m_link.SetTrace(m_trace);
-    if (m_link.Connect() < 0)
-        return -1;
+    if (m_link.Connect() != CHostLink::EConnect::Connected)
+        return EHostResult::Failed;
     return m_link.Exchange(response, responseLength, request, requestLength, texts);
 }
 
-int CHostTrade::Download(char* response, const CHostMessageBuilder::SDownload& in)
+EHostResult CHostTrade::Download(char* response, const CHostMessageBuilder::SDownload& in)
 {
     if (response == nullptr)
-        return -1;
+        return EHostResult::Failed;
     if (!CHostMessageChecks::IsKnownTradeType(in.header.tradeType)) {
         TraceUtf8("업무구분 오류");
-        return -1;
+        return EHostResult::Failed;
     }
-    if (!TermIdAccepted(in.header.termId))
-        return -1;
-    CWipedBuffer<C::kDownloadRequestLength> request;
-    m_builder.BuildDownload(request.data(), request.size(), in);
-    const int rc = Exchange(response, C::kDownloadResponseLength, request.data(), request.size(), DownloadTexts());
+    if (const EHostResult refused = CheckInputs(response, in); refused != EHostResult::Ok)
+        return refused;
+    const EHostResult result = Send<C::kDownloadRequestLength>(response, C::kDownloadResponseLength, in,
+                                                               &CHostMessageBuilder::BuildDownload, Texts().download);
 
     // The host confirmed a terminal ID: keep it, even when the end mark failed. Only a
     // response taken in this exchange counts, never what the buffer held before.
     const std::string_view answer(response, C::kDownloadResponseLength);
     if (m_link.ResponseTaken() && CHostMessageChecks::IsAccepted(answer)) {
+        constexpr const SWireField& hostTermId = C::kDownloadResponse.At("TermID");
         char termId[20] = {};
-        std::memcpy(termId, response + 7, 10);
+        std::memcpy(termId, response + hostTermId.offset, hostTermId.width);
         CConfigStore::WriteFixed20("TERMID", termId, CConfigStore::kTargetConfig);
         CConfigStore::WriteFixed20("TERMID", termId, CConfigStore::kTargetDown);
     }
-    return rc;
+    return result;
 }
 
-int CHostTrade::Approve(char* response, const CHostMessageBuilder::SApproval& in)
+EHostResult CHostTrade::Approve(char* response, const CHostMessageBuilder::SApproval& in)
 {
-    if (response == nullptr)
-        return -1;
-    if (!CHostMessageChecks::HasCertNo(in.certNo))
-        return CertNoMissing();
-    if (!TermIdAccepted(in.header.termId))
-        return -1;
+    if (const EHostResult refused = CheckInputs(response, in); refused != EHostResult::Ok)
+        return refused;
     CWipedBuffer<C::kApprovalRequestLength> request;
     m_builder.BuildApproval(request.data(), request.size(), in);
     // Only a response of this exchange may lead to a cancel, never an earlier one.
     std::memset(response, 0, C::kApprovalResponseLength);
 
     m_link.SetTrace(m_trace);
-    if (m_link.Connect() < 0)
-        return -1; // nothing was sent: nothing to cancel
-    const int rc = m_link.Exchange(response, C::kApprovalResponseLength, request.data(), request.size(),
-                                   ApprovalTexts());
-    if (rc == 0)
-        return 0;
+    if (m_link.Connect() != CHostLink::EConnect::Connected)
+        return EHostResult::Failed; // nothing was sent: nothing to cancel
+    if (m_link.Exchange(response, C::kApprovalResponseLength, request.data(), request.size(), Texts().approval)
+        == EHostResult::Ok)
+        return EHostResult::Ok;
 
     TraceUtf8("자동취소 발생");
-    const int cancel = AutoCancel(request.data(), response);
-    TraceUtf8(cancel == 0 ? "자동취소 성공" : "자동취소 실패");
+    const EHostResult cancel = AutoCancel(request.data(), response);
+    TraceUtf8(cancel == EHostResult::Ok ? "자동취소 성공" : "자동취소 실패");
     CSecureWipe::Wipe(response, C::kApprovalResponseLength);
-    CSecureWipe::Wipe(request.data(), request.size());
-    return -2;
+    return EHostResult::TimedOut;
 }
 
-int CHostTrade::AutoCancel(const char* request, const char* response)
+EHostResult CHostTrade::AutoCancel(const char* request, const char* response)
 {
     if (request == nullptr || response == nullptr)
-        return -1;
+        return EHostResult::Failed;
     CWipedBuffer<C::kApprovalRequestLength> cancel;
     CWipedBuffer<C::kApprovalResponseLength> answer;
     std::memcpy(cancel.data(), request, cancel.size());
@@ -165,64 +181,40 @@ int CHostTrade::AutoCancel(const char* request, const char* response)
 
     if (!CHostMessageChecks::IsAccepted(std::string_view(answer.data(), answer.size()))) {
         TraceUtf8("자동취소 실패(요청전문의 처리결과가 정상승인이 아님)");
-        return -1;
+        return EHostResult::Failed;
     }
     CHostMessageBuilder::MakeAutoCancel(cancel.data(), cancel.size(),
                                         std::string_view(answer.data(), answer.size()));
-    if (m_link.Connect() < 0)
-        return -1;
-    const int rc = m_link.Exchange(answer.data(), answer.size(), cancel.data(), cancel.size(),
-                                   AutoCancelTexts());
+    if (m_link.Connect() != CHostLink::EConnect::Connected)
+        return EHostResult::Failed;
+    const EHostResult result =
+        m_link.Exchange(answer.data(), answer.size(), cancel.data(), cancel.size(), Texts().autoCancel);
     char text[32];
-    std::snprintf(text, sizeof(text), "retval =[ %d ]", rc);
+    std::snprintf(text, sizeof(text), "retval =[ %d ]", static_cast<int>(result));
     m_trace->Text(text);
-    return rc;
+    return result;
 }
 
-int CHostTrade::CashTrade(char* response, const CHostMessageBuilder::SCash& in)
+EHostResult CHostTrade::CashTrade(char* response, const CHostMessageBuilder::SCash& in)
 {
-    if (response == nullptr)
-        return -1;
-    if (!TermIdAccepted(in.header.termId))
-        return -1;
-    CWipedBuffer<C::kCashRequestLength> request;
-    m_builder.BuildCash(request.data(), request.size(), in);
-    return Exchange(response, C::kCashResponseLength, request.data(), request.size(), ApprovalTexts());
+    return Trade<C::kCashRequestLength>(response, C::kCashResponseLength, in, &CHostMessageBuilder::BuildCash,
+                                        Texts().approval);
 }
 
-int CHostTrade::RenewKey(char* response, const CHostMessageBuilder::SKeyRenewal& in)
+EHostResult CHostTrade::RenewKey(char* response, const CHostMessageBuilder::SKeyRenewal& in)
 {
-    if (response == nullptr)
-        return -1;
-    if (!CHostMessageChecks::HasCertNo(in.certNo))
-        return CertNoMissing();
-    if (!TermIdAccepted(in.header.termId))
-        return -1;
-    CWipedBuffer<C::kKeyRenewalRequestLength> request;
-    m_builder.BuildKeyRenewal(request.data(), request.size(), in);
-    return Exchange(response, C::kKeyRenewalResponseLength, request.data(), request.size(), PlainTexts());
+    return Trade<C::kKeyRenewalRequestLength>(response, C::kKeyRenewalResponseLength, in,
+                                              &CHostMessageBuilder::BuildKeyRenewal, Texts().plain);
 }
 
-int CHostTrade::RequestTms(char* response, const CHostMessageBuilder::STms& in)
+EHostResult CHostTrade::RequestTms(char* response, const CHostMessageBuilder::STms& in)
 {
-    if (response == nullptr)
-        return -1;
-    if (!CHostMessageChecks::HasCertNo(in.certNo))
-        return CertNoMissing();
-    if (!TermIdAccepted(in.header.termId))
-        return -1;
-    CWipedBuffer<C::kTmsRequestLength> request;
-    m_builder.BuildTms(request.data(), request.size(), in);
-    return Exchange(response, C::kTmsResponseLength, request.data(), request.size(), PlainTexts());
+    return Trade<C::kTmsRequestLength>(response, C::kTmsResponseLength, in, &CHostMessageBuilder::BuildTms,
+                                       Texts().plain);
 }
 
-int CHostTrade::InquireCheque(char* response, const CHostMessageBuilder::SCheque& in)
+EHostResult CHostTrade::InquireCheque(char* response, const CHostMessageBuilder::SCheque& in)
 {
-    if (response == nullptr)
-        return -1;
-    if (!TermIdAccepted(in.termId))
-        return -1;
-    CWipedBuffer<C::kChequeRequestLength> request;
-    m_builder.BuildCheque(request.data(), request.size(), in);
-    return Exchange(response, C::kChequeResponseLength, request.data(), request.size(), ChequeTexts());
+    return Trade<C::kChequeRequestLength>(response, C::kChequeResponseLength, in, &CHostMessageBuilder::BuildCheque,
+                                          Texts().cheque);
 }

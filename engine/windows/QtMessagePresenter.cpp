@@ -1,12 +1,11 @@
 #include "engine/windows/QtMessagePresenter.h"
 
+#include "engine/windows/StderrPresenter.h"
 #include "platform/Cp949.h"
 
 #include <QApplication>
 #include <QMessageBox>
 #include <QString>
-
-#include <cstdio>
 
 bool CQtMessagePresenter::CanShowWindows()
 {
@@ -16,13 +15,9 @@ bool CQtMessagePresenter::CanShowWindows()
 
 int CQtMessagePresenter::Show(const std::string& text, const std::string& caption)
 {
-    const std::string utf8Caption = CCp949::ToUtf8(caption);
-    const std::string utf8Text = CCp949::ToUtf8(text);
-    if (!CanShowWindows()) {
-        std::fprintf(stderr, "[%s] %s\n", utf8Caption.c_str(), utf8Text.c_str());
-        return kOk;
-    }
-    QMessageBox box(QMessageBox::Information, QString::fromStdString(utf8Caption), QString::fromStdString(utf8Text),
-                    QMessageBox::Ok);
+    if (!CanShowWindows())
+        return CStderrPresenter().Show(text, caption);
+    QMessageBox box(QMessageBox::Information, QString::fromStdString(CCp949::ToUtf8(caption)),
+                    QString::fromStdString(CCp949::ToUtf8(text)), QMessageBox::Ok);
     return box.exec() == QMessageBox::Ok ? kOk : kCancel;
 }

@@ -1,5 +1,5 @@
 #pragma once
-#include "platform/MessagePresenter.h"
+#include "engine/windows/MessagePresenter.h"
 
 // Message boxes as real modal windows on the caller's thread. Without an application
 // object, or on the offscreen platform where nobody could press a button, the text goes

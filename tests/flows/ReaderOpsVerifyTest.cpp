@@ -3,8 +3,8 @@
 #include "engine/flows/ReaderOps.h"
 #include "engine/host/HostTrade.h"
 #include "platform/Cp949.h"
-#include "platform/MessagePresenter.h"
 #include "support/PtyPeer.h"
+#include "support/RecordingPresenter.h"
 #include "support/TempPrefix.h"
 #include "tests/tools/HostsimProcess.h"
 
@@ -19,18 +19,6 @@ namespace {
 using Bytes = CPtyPeer::Bytes;
 constexpr int kPort = 6;
 const std::string kKeyId = "READERKEYID000000000000000000001"; // 32 characters
-
-class CSilentPresenter : public CMessagePresenter {
-public:
-    CSilentPresenter() { Install(this); }
-    ~CSilentPresenter() override { Install(nullptr); }
-    int Show(const std::string& text, const std::string&) override
-    {
-        shown.push_back(CCp949::ToUtf8(text));
-        return kOk;
-    }
-    std::vector<std::string> shown;
-};
 
 Bytes KeyDataReply(const std::string& id)
 {
@@ -75,10 +63,10 @@ struct SRig {
     bool RecordUntouched() const { return std::string(result, sizeof(result)) == std::string(sizeof(result), '#'); }
 
     CTempPrefix prefix;
-    CSilentPresenter presenter;
+    CRecordingPresenter presenter;
     CHostsimProcess host;
     std::unique_ptr<CPtyPeer> peer;
-    CHostTrade trade;
+    CHostTrade trade{presenter};
     CReaderOps ops;
     char result[97];
 };

@@ -6,24 +6,17 @@
 #include <vector>
 
 #include "engine/host/FirmwareCipher.h"
+#include "support/HexBytes.h"
 
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-Bytes Hex(std::string_view text)
-{
-    Bytes out;
-    for (std::size_t i = 0; i + 1 < text.size(); i += 2)
-        out.push_back(static_cast<std::uint8_t>(std::stoi(std::string(text.substr(i, 2)), nullptr, 16)));
-    return out;
-}
-
 // NIST SP 800-38A F.3.13 (CFB128-AES128), whose IV is the firmware file's fixed IV.
-const Bytes kKey = Hex("2b7e151628aed2a6abf7158809cf4f3c");
-const Bytes kPlain = Hex("6bc1bee22e409f96e93d7e117393172aae2d8a571e03ac9c9eb76fac45af8e51"
+const Bytes kKey = HexBytes("2b7e151628aed2a6abf7158809cf4f3c");
+const Bytes kPlain = HexBytes("6bc1bee22e409f96e93d7e117393172aae2d8a571e03ac9c9eb76fac45af8e51"
                          "30c81c46a35ce411e5fbc1191a0a52eff69f2445df4f9b17ad2b417be66c3710");
-const Bytes kCipher = Hex("3b3fd92eb72dad20333449f8e83cfb4ac8a64537a0b3a93fcde3cdad9f1ce58b"
+const Bytes kCipher = HexBytes("3b3fd92eb72dad20333449f8e83cfb4ac8a64537a0b3a93fcde3cdad9f1ce58b"
                           "26751f67a3cbb140b1808cf187a4f4dfc04b05357c5d1c0eeac4c66f9ff7f2e6");
 
 TEST(FirmwareCipher, DecryptsTheNistVector)

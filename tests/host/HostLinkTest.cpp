@@ -1,8 +1,8 @@
 // The host link against a scripted peer: the wire sequence, every failure the link
 // distinguishes, and peers that send too little, too much, garbage or one byte at a time.
 #include "engine/host/HostLink.h"
-#include "platform/Cp949.h"
 #include "platform/Tcp.h"
+#include "support/RecordingTrace.h"
 
 #include <gtest/gtest.h>
 
@@ -23,20 +23,7 @@ using namespace std::chrono_literals;
 constexpr std::size_t kRequestLength = 101;
 constexpr std::size_t kResponseLength = 595;
 
-class CRecordingTrace : public CHostTrace {
-public:
-    void Text(const std::string& cp949) override { texts.push_back(CCp949::ToUtf8(cp949)); }
-    void Block(const char* data, std::size_t size) override { blocks.emplace_back(data, size); }
-    bool Has(const std::string& utf8) const
-    {
-        for (const std::string& t : texts)
-            if (t == utf8)
-                return true;
-        return false;
-    }
-    std::vector<std::string> texts;
-    std::vector<std::string> blocks;
-};
+using EConnect = CHostLink::EConnect;
 
 const SHostTraceTexts& Texts()
 {
@@ -126,8 +113,8 @@ std::string Response(char sendType = 'R', std::size_t length = kResponseLength)
 }
 
 struct SOutcome {
-    int connect = 0;
-    int exchange = 0;
+    EConnect connect = EConnect::Connected;
+    EHostResult exchange = EHostResult::Ok;
     std::string request;  // the caller's request buffer afterwards
     std::string response; // the caller's response buffer afterwards
     CRecordingTrace trace;
@@ -143,7 +130,7 @@ void RunExchange(CScriptedHost& host, int waitMs, SOutcome* out)
     std::string request = Request();
     std::string response(kResponseLength, '.');
     out->connect = link.Connect();
-    if (out->connect == 0)
+    if (out->connect == EConnect::Connected)
         out->exchange = link.Exchange(response.data(), response.size(), request.data(), request.size(), Texts());
     EXPECT_FALSE(link.IsConnected());
     out->request = request;
@@ -164,8 +151,8 @@ TEST(HostLink, CompleteExchangeFollowsTheWireSequenceAndWipesTheRequest)
     SOutcome out;
     RunExchange(host, 2000, &out);
 
-    EXPECT_EQ(out.connect, 0);
-    EXPECT_EQ(out.exchange, 0);
+    EXPECT_EQ(out.connect, EConnect::Connected);
+    EXPECT_EQ(out.exchange, EHostResult::Ok);
     EXPECT_EQ(gotRequest, Request());
     EXPECT_EQ(gotAck, "CTACK\r");
     EXPECT_EQ(afterEot, "");
@@ -202,7 +189,7 @@ TEST(HostLink, ResponseInPiecesAndEndMarkInPiecesAreJoined)
     });
     SOutcome out;
     RunExchange(host, 2000, &out);
-    EXPECT_EQ(out.exchange, 0);
+    EXPECT_EQ(out.exchange, EHostResult::Ok);
     EXPECT_EQ(out.response, Response());
 }
 
@@ -223,7 +210,7 @@ TEST(HostLink, BytesThatCameWithTheResponseAreDropped)
         });
         SOutcome out;
         RunExchange(host, 2000, &out);
-        EXPECT_EQ(out.exchange, 0);
+        EXPECT_EQ(out.exchange, EHostResult::Ok);
         EXPECT_EQ(gotAck, "CTACK\r");
         EXPECT_EQ(out.response, Response());
         EXPECT_EQ(out.trace.texts.back(), "EOT 수신");
@@ -236,7 +223,7 @@ TEST(HostLink, BytesThatCameWithTheResponseAreDropped)
 struct SFailureCase {
     const char* name;
     std::function<void(int fd)> script;
-    int result;
+    EHostResult result;
     const char* lastTrace;  // the trace the failure ends with ("" for none after "응답 수신"/"요청 송신")
     bool responseKept;      // the caller's buffer holds the host's response afterwards
     bool ackExpected;       // the host received "CTACK\r"
@@ -252,7 +239,7 @@ TEST_P(HostLinkFailure, EndsWithItsResultTraceAndBuffers)
     SOutcome out;
     RunExchange(host, 400, &out);
 
-    EXPECT_EQ(out.connect, 0);
+    EXPECT_EQ(out.connect, EConnect::Connected);
     EXPECT_EQ(out.exchange, c.result);
     ASSERT_FALSE(out.trace.texts.empty());
     if (std::string(c.lastTrace).empty())
@@ -282,26 +269,26 @@ const SFailureCase kFailureCases[] = {
          Send(fd, Response('S'));
          AwaitClientClose(fd);
      },
-     -1, "응답 수신 실패", false, false},
+     EHostResult::Failed, "응답 수신 실패", false, false},
     {"ClosedBeforeResponse",
      [](int fd) { ReadUpTo(fd, kRequestLength, 5000); },
-     -1, "The connection has been closed", false, false},
+     EHostResult::Failed, "The connection has been closed", false, false},
     {"ClosedMidResponse",
      [](int fd) {
          ReadUpTo(fd, kRequestLength, 5000);
          Send(fd, Response().substr(0, 300));
      },
-     -1, "The connection has been closed", true, false},
+     EHostResult::Failed, "The connection has been closed", true, false},
     {"ShortHeaderThenSilence",
      [](int fd) {
          ReadUpTo(fd, kRequestLength, 5000);
          Send(fd, Response().substr(0, 65));
          AwaitClientClose(fd);
      },
-     -2, "응답 수신 실패 Timeout", false, false},
+     EHostResult::TimedOut, "응답 수신 실패 Timeout", false, false},
     {"NoAnswerAtAll",
      [](int fd) { AwaitClientClose(fd); },
-     -2, "", false, false},
+     EHostResult::TimedOut, "", false, false},
     // The host ends its side after the response; it keeps reading, so the acknowledgement
     // never meets a reset and the link sees the close itself.
     {"ClosedAfterResponse",
@@ -311,10 +298,10 @@ const SFailureCase kFailureCases[] = {
              AwaitClientClose(f);
          });
      },
-     -1, "The connection has been closed", true, true},
+     EHostResult::Failed, "The connection has been closed", true, true},
     {"NoEndMark",
      [](int fd) { AnswerThen(fd, [](int f) { AwaitClientClose(f); }); },
-     -2, "EOT 수신 실패 Timeout ", true, true},
+     EHostResult::TimedOut, "EOT 수신 실패 Timeout ", true, true},
     {"EndMarkWithoutCarriageReturn",
      [](int fd) {
          AnswerThen(fd, [](int f) {
@@ -323,7 +310,7 @@ const SFailureCase kFailureCases[] = {
              AwaitClientClose(f);
          });
      },
-     -2, "EOT 수신 실패 Timeout ", true, true},
+     EHostResult::TimedOut, "EOT 수신 실패 Timeout ", true, true},
     {"WrongEndMark",
      [](int fd) {
          AnswerThen(fd, [](int f) {
@@ -332,7 +319,7 @@ const SFailureCase kFailureCases[] = {
              AwaitClientClose(f);
          });
      },
-     -1, "EOT 수신 실패", true, true},
+     EHostResult::Failed, "EOT 수신 실패", true, true},
     {"ResetAfterEndMarkRequest",
      [](int fd) {
          AnswerThen(fd, [](int f) {
@@ -340,7 +327,7 @@ const SFailureCase kFailureCases[] = {
              Reset(f);
          });
      },
-     -1, "Socket error", true, true},
+     EHostResult::Failed, "Socket error", true, true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, HostLinkFailure, ::testing::ValuesIn(kFailureCases),
@@ -355,7 +342,7 @@ TEST(HostLink, AcknowledgementRefusedByAResetKeepsTheResponse)
     });
     SOutcome out;
     RunExchange(host, 2000, &out);
-    EXPECT_EQ(out.exchange, -1);
+    EXPECT_EQ(out.exchange, EHostResult::Failed);
     EXPECT_EQ(out.response, Response());
     // Depending on when the reset arrives the acknowledgement itself fails or the
     // end-mark read reports the broken connection; either way the trade failed.
@@ -376,14 +363,14 @@ TEST(HostLink, RequestThatCannotBeSentIsReportedAndKept)
     link.SetServer("127.0.0.1", host.Port());
     link.SetTrace(&trace);
     link.SetResponseWaitMs(400);
-    ASSERT_EQ(link.Connect(), 0);
+    ASSERT_EQ(link.Connect(), EConnect::Connected);
     resetDone.get_future().wait();
     host.Join();
     std::this_thread::sleep_for(50ms); // let the reset reach the client's socket
     std::string request = Request();
     std::string response(kResponseLength, '.');
-    const int rc = link.Exchange(response.data(), response.size(), request.data(), request.size(), Texts());
-    EXPECT_EQ(rc, -1);
+    const EHostResult rc = link.Exchange(response.data(), response.size(), request.data(), request.size(), Texts());
+    EXPECT_EQ(rc, EHostResult::Failed);
     EXPECT_EQ(trace.texts.back(), "요청 송신 실패");
     EXPECT_EQ(request, Request());
 }
@@ -404,7 +391,7 @@ TEST(HostLink, PeerTricklingOneByteAtATimeIsCutAtThePhaseLimit)
     });
     SOutcome out;
     RunExchange(host, 600, &out);
-    EXPECT_EQ(out.exchange, -2);
+    EXPECT_EQ(out.exchange, EHostResult::TimedOut);
     EXPECT_EQ(out.trace.texts.back(), "응답 수신 실패 Timeout");
     EXPECT_LT(sent, kResponseLength); // the link gave up long before the whole response
 }
@@ -415,24 +402,24 @@ TEST(HostLink, AnyLengthOfResponseEndsWithoutOverreadOrHang)
     struct SCase {
         std::size_t length;
         char sendType;
-        int result;
+        EHostResult result;
         const char* lastTrace;
     };
     const SCase cases[] = {
-        {0, 'R', -1, "The connection has been closed"},
-        {1, 'R', -1, "The connection has been closed"},
-        {6, 'R', -1, "The connection has been closed"},
-        {65, 'R', -1, "The connection has been closed"},
-        {66, 'R', -1, "The connection has been closed"},
-        {66, 'X', -1, "응답 수신 실패"},
-        {594, 'R', -1, "The connection has been closed"},
-        {595, 'R', -1, "The connection has been closed"}, // whole, acknowledged, then closed
+        {0, 'R', EHostResult::Failed, "The connection has been closed"},
+        {1, 'R', EHostResult::Failed, "The connection has been closed"},
+        {6, 'R', EHostResult::Failed, "The connection has been closed"},
+        {65, 'R', EHostResult::Failed, "The connection has been closed"},
+        {66, 'R', EHostResult::Failed, "The connection has been closed"},
+        {66, 'X', EHostResult::Failed, "응답 수신 실패"},
+        {594, 'R', EHostResult::Failed, "The connection has been closed"},
+        {595, 'R', EHostResult::Failed, "The connection has been closed"}, // whole, acknowledged, then closed
         // Bytes past the response in the same read are dropped: the end-mark phase then
         // sees only the close.
-        {601, 'R', -1, "The connection has been closed"},
-        {2048, 'R', -1, "The connection has been closed"},
-        {5000, '\0', -1, "EOT 수신 실패"},              // what one read could not take stands where the end mark belongs
-        {5000, 'S', -1, "응답 수신 실패"},
+        {601, 'R', EHostResult::Failed, "The connection has been closed"},
+        {2048, 'R', EHostResult::Failed, "The connection has been closed"},
+        {5000, '\0', EHostResult::Failed, "EOT 수신 실패"},              // what one read could not take stands where the end mark belongs
+        {5000, 'S', EHostResult::Failed, "응답 수신 실패"},
     };
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.length);
@@ -464,10 +451,10 @@ TEST(HostLink, ResponseLengthOutsideTheReceiveBufferIsRefused)
     CScriptedHost host([](int fd) { AwaitClientClose(fd); });
     CHostLink link;
     link.SetServer("127.0.0.1", host.Port());
-    ASSERT_EQ(link.Connect(), 0);
+    ASSERT_EQ(link.Connect(), EConnect::Connected);
     std::string request = Request();
     std::vector<char> response(4096);
-    EXPECT_EQ(link.Exchange(response.data(), 4096, request.data(), request.size(), Texts()), -1);
+    EXPECT_EQ(link.Exchange(response.data(), 4096, request.data(), request.size(), Texts()), EHostResult::Failed);
     EXPECT_FALSE(link.IsConnected());
 }
 
@@ -490,7 +477,7 @@ TEST(HostLink, ConnectRefusedOrUnresolvedIsMinusTwo)
         CHostLink link;
         link.SetServer(c.address, c.port);
         link.SetTrace(&trace);
-        EXPECT_EQ(link.Connect(), -2);
+        EXPECT_EQ(link.Connect(), EConnect::Unreachable);
         EXPECT_FALSE(link.IsConnected());
         ASSERT_FALSE(trace.texts.empty());
         EXPECT_EQ(trace.texts.back(), "서버 연결 실패");
@@ -501,7 +488,7 @@ TEST(HostLink, ConnectionCompletedLaterThanFiveSecondsIsDropped)
 {
     CScriptedHost host([](int fd) { AwaitClientClose(fd); });
     // The clock says 6 s passed between the start of the attempt and its completion.
-    for (const auto& [late, expected] : {std::pair{6000, -1}, std::pair{5000, 0}}) {
+    for (const auto& [late, expected] : {std::pair{6000, EConnect::Failed}, std::pair{5000, EConnect::Connected}}) {
         int calls = 0;
         CRecordingTrace trace;
         CHostLink link;
@@ -509,8 +496,8 @@ TEST(HostLink, ConnectionCompletedLaterThanFiveSecondsIsDropped)
         link.SetTrace(&trace);
         link.SetClock([&calls, late = late] { return calls++ == 0 ? std::int64_t{1000} : std::int64_t{1000} + late; });
         EXPECT_EQ(link.Connect(), expected);
-        EXPECT_EQ(trace.texts.back(), expected == 0 ? "서버 연결 성공" : "서버 연결 시간 초과 (5초)");
-        EXPECT_EQ(link.IsConnected(), expected == 0);
+        EXPECT_EQ(trace.texts.back(), expected == EConnect::Connected ? "서버 연결 성공" : "서버 연결 시간 초과 (5초)");
+        EXPECT_EQ(link.IsConnected(), expected == EConnect::Connected);
         link.Close();
     }
 }
@@ -528,7 +515,7 @@ TEST(HostLink, ConnectAttemptThatNeverCompletesIsCutAtItsBound)
     link.SetServer("127.0.0.1", port);
     link.SetTrace(&trace);
     link.SetConnectBoundMs(300);
-    EXPECT_EQ(link.Connect(), -1);
+    EXPECT_EQ(link.Connect(), EConnect::Failed);
     EXPECT_FALSE(link.IsConnected());
     EXPECT_EQ(trace.texts.back(), "서버 연결 시간 초과 (5초)");
 }
@@ -555,7 +542,7 @@ TEST(HostLink, LinkConnectsAgainAfterAClose)
         });
         SOutcome out;
         RunExchange(host, 2000, &out);
-        EXPECT_EQ(out.exchange, 0);
+        EXPECT_EQ(out.exchange, EHostResult::Ok);
     }
 }
 
@@ -575,7 +562,7 @@ TEST(HostLink, EndMarkThatNeverComesTimesOutAfterFifteenSeconds)
     const auto start = std::chrono::steady_clock::now();
     RunExchange(host, CHostLink::kResponseWaitMs, &out);
     const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    EXPECT_EQ(out.exchange, -2);
+    EXPECT_EQ(out.exchange, EHostResult::TimedOut);
     EXPECT_EQ(out.trace.texts.back(), "EOT 수신 실패 Timeout ");
     EXPECT_EQ(out.response, Response());
     RecordProperty("seconds", std::to_string(seconds));

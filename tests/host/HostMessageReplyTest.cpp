@@ -27,8 +27,8 @@ TEST(HostMessageReply, RecognisesEveryRequestByItsHeader)
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.header);
-        const CMessageLayout* request = CHostMessageReply::RequestLayoutFor(k.header);
-        const CMessageLayout* response = CHostMessageReply::ResponseLayoutFor(k.header);
+        const CWireLayout* request = CHostMessageReply::RequestLayoutFor(k.header);
+        const CWireLayout* response = CHostMessageReply::ResponseLayoutFor(k.header);
         EXPECT_EQ(request ? request->Length() : 0, k.request);
         EXPECT_EQ(response ? response->Length() : 0, k.response);
     }
@@ -40,14 +40,14 @@ TEST(HostMessageReply, EchoesTheRequestHeader)
     std::string request(C::kChequeRequestLength, ' ');
     ASSERT_EQ(builder.BuildCheque(request.data(), request.size(), {"0000012345", "POS-DATA", "1", "11", "", "", "", "", ""}),
               0);
-    const std::string reply = CHostMessageReply::Compose(C::ChequeResponse(), request,
+    const std::string reply = CHostMessageReply::Compose(C::kChequeResponse, request,
                                                          {{"TrdDate", "20261212103005"}, {"TrdNo", "77"}, {"AnsCode", "0000"}});
     const std::string header = "A1HKC1R0000012345" "20261212103005" "77        " "POS-DATA            " "0000";
     EXPECT_EQ(reply, header + std::string(109, ' ') + "\r");
     EXPECT_TRUE(CHostMessageChecks::IsResponse(reply));
 
     // A request cut inside its header echoes what there is.
-    const std::string cut = CHostMessageReply::Compose(C::ChequeResponse(), request.substr(0, 10), {});
+    const std::string cut = CHostMessageReply::Compose(C::kChequeResponse, request.substr(0, 10), {});
     EXPECT_EQ(cut.substr(0, 17), "A1HKC1R000       ");
     EXPECT_EQ(cut.size(), 175u);
 }

@@ -17,81 +17,81 @@ using C = CHostMessageLayouts;
 namespace {
 
 struct SPlace {
-    const CMessageLayout& layout;
+    const CWireLayout& layout;
     std::string_view name;
     std::size_t offset;
     std::size_t width;
 };
 
 const SPlace kPlaces[] = {
-    {C::ApprovalResponse(), "TermID", 7, 10},
-    {C::ApprovalResponse(), "TrdDate", 17, 14},
-    {C::ApprovalResponse(), "AnsCode", 61, 4},
-    {C::ApprovalResponse(), "TradeNo", 65, 12},
-    {C::ApprovalResponse(), "AuNo", 77, 12},
-    {C::ApprovalResponse(), "TradeDate", 89, 14},
-    {C::ApprovalResponse(), "Message", 105, 32},
-    {C::ApprovalResponse(), "CardKind", 137, 12},
-    {C::ApprovalResponse(), "OrdCd", 149, 4},
-    {C::ApprovalResponse(), "OrdNm", 153, 12},
-    {C::ApprovalResponse(), "InpCd", 165, 4},
-    {C::ApprovalResponse(), "InpNm", 169, 8},
-    {C::ApprovalResponse(), "MchNo", 177, 16},
-    {C::ApprovalResponse(), "PtCardCd", 211, 2},
-    {C::ApprovalResponse(), "PtCardNm", 213, 8},
-    {C::ApprovalResponse(), "JukPoint", 221, 9},
-    {C::ApprovalResponse(), "GayPoint", 230, 9},
-    {C::ApprovalResponse(), "NujPoint", 239, 9},
-    {C::ApprovalResponse(), "SaleRate", 248, 9},
-    {C::ApprovalResponse(), "PtAuNo", 257, 20},
-    {C::ApprovalResponse(), "PtMchNo", 277, 15},
-    {C::ApprovalResponse(), "PtAnswerCd", 292, 4},
-    {C::ApprovalResponse(), "PtMessage", 296, 48},
-    {C::ApprovalResponse(), "DDCYN", 344, 1},
-    {C::ApprovalResponse(), "EDIYN", 345, 1},
-    {C::ApprovalResponse(), "CardType", 346, 1},
-    {C::ApprovalResponse(), "TrdKey", 487, 12},
-    {C::ApprovalResponse(), "IssuerData", 499, 596},
-    {C::ApprovalResponse(), "KeyRenewal", 1267, 2},
-    {C::ApprovalResponse(), "Filler", 1269, 50},
-    {C::DownloadResponse(), "Serial", 65, 20},
-    {C::DownloadResponse(), "MsgA01", 85, 40},
-    {C::DownloadResponse(), "SftVer", 125, 5},
-    {C::DownloadResponse(), "ShpNm", 130, 40},
-    {C::DownloadResponse(), "BsnNo", 170, 10},
-    {C::DownloadResponse(), "PreNm", 180, 20},
-    {C::DownloadResponse(), "ShpAdr", 200, 50},
-    {C::DownloadResponse(), "ShpTel", 250, 15},
-    {C::DownloadResponse(), "EsnNo", 265, 15},
-    {C::DownloadResponse(), "WrkIdx", 280, 2},
-    {C::DownloadResponse(), "WrkKey", 282, 16},
-    {C::DownloadResponse(), "WrkMst", 298, 16},
-    {C::DownloadResponse(), "PtcNm1", 314, 14},
-    {C::DownloadResponse(), "PtcNm2", 328, 14},
-    {C::DownloadResponse(), "PtcNm19", 566, 14},
-    {C::DownloadResponse(), "PtcNm20", 580, 14},
-    {C::CashResponse(), "AccountData", 257, 32},
-    {C::KeyRenewalResponse(), "KeyData", 97, 96},
-    {C::KeyRenewalResponse(), "Message", 193, 32},
-    {C::TmsResponse(), "CertNo", 65, 32},
-    {C::TmsResponse(), "ReaderInfo", 97, 10},
-    {C::TmsResponse(), "Message", 107, 80},
-    {C::TmsResponse(), "ReaderData", 187, 96},
-    {C::TmsResponse(), "FtpAddress", 548, 80},
-    {C::TmsResponse(), "FtpPort", 628, 5},
-    {C::TmsResponse(), "FtpUser", 633, 16},
-    {C::TmsResponse(), "FtpPassword", 649, 16},
-    {C::TmsResponse(), "FileName", 750, 256},
-    {C::TmsResponse(), "ReaderData2", 1021, 64},
-    {C::TmsResponse(), "ReaderData3", 1085, 32},
+    {C::kApprovalResponse, "TermID", 7, 10},
+    {C::kApprovalResponse, "TrdDate", 17, 14},
+    {C::kApprovalResponse, "AnsCode", 61, 4},
+    {C::kApprovalResponse, "TradeNo", 65, 12},
+    {C::kApprovalResponse, "AuNo", 77, 12},
+    {C::kApprovalResponse, "TradeDate", 89, 14},
+    {C::kApprovalResponse, "Message", 105, 32},
+    {C::kApprovalResponse, "CardKind", 137, 12},
+    {C::kApprovalResponse, "OrdCd", 149, 4},
+    {C::kApprovalResponse, "OrdNm", 153, 12},
+    {C::kApprovalResponse, "InpCd", 165, 4},
+    {C::kApprovalResponse, "InpNm", 169, 8},
+    {C::kApprovalResponse, "MchNo", 177, 16},
+    {C::kApprovalResponse, "PtCardCd", 211, 2},
+    {C::kApprovalResponse, "PtCardNm", 213, 8},
+    {C::kApprovalResponse, "JukPoint", 221, 9},
+    {C::kApprovalResponse, "GayPoint", 230, 9},
+    {C::kApprovalResponse, "NujPoint", 239, 9},
+    {C::kApprovalResponse, "SaleRate", 248, 9},
+    {C::kApprovalResponse, "PtAuNo", 257, 20},
+    {C::kApprovalResponse, "PtMchNo", 277, 15},
+    {C::kApprovalResponse, "PtAnswerCd", 292, 4},
+    {C::kApprovalResponse, "PtMessage", 296, 48},
+    {C::kApprovalResponse, "DDCYN", 344, 1},
+    {C::kApprovalResponse, "EDIYN", 345, 1},
+    {C::kApprovalResponse, "CardType", 346, 1},
+    {C::kApprovalResponse, "TrdKey", 487, 12},
+    {C::kApprovalResponse, "IssuerData", 499, 596},
+    {C::kApprovalResponse, "KeyRenewal", 1267, 2},
+    {C::kApprovalResponse, "Filler", 1269, 50},
+    {C::kDownloadResponse, "Serial", 65, 20},
+    {C::kDownloadResponse, "MsgA01", 85, 40},
+    {C::kDownloadResponse, "SftVer", 125, 5},
+    {C::kDownloadResponse, "ShpNm", 130, 40},
+    {C::kDownloadResponse, "BsnNo", 170, 10},
+    {C::kDownloadResponse, "PreNm", 180, 20},
+    {C::kDownloadResponse, "ShpAdr", 200, 50},
+    {C::kDownloadResponse, "ShpTel", 250, 15},
+    {C::kDownloadResponse, "EsnNo", 265, 15},
+    {C::kDownloadResponse, "WrkIdx", 280, 2},
+    {C::kDownloadResponse, "WrkKey", 282, 16},
+    {C::kDownloadResponse, "WrkMst", 298, 16},
+    {C::kDownloadResponse, "PtcNm1", 314, 14},
+    {C::kDownloadResponse, "PtcNm2", 328, 14},
+    {C::kDownloadResponse, "PtcNm19", 566, 14},
+    {C::kDownloadResponse, "PtcNm20", 580, 14},
+    {C::kCashResponse, "AccountData", 257, 32},
+    {C::kKeyRenewalResponse, "KeyData", 97, 96},
+    {C::kKeyRenewalResponse, "Message", 193, 32},
+    {C::kTmsResponse, "CertNo", 65, 32},
+    {C::kTmsResponse, "ReaderInfo", 97, 10},
+    {C::kTmsResponse, "Message", 107, 80},
+    {C::kTmsResponse, "ReaderData", 187, 96},
+    {C::kTmsResponse, "FtpAddress", 548, 80},
+    {C::kTmsResponse, "FtpPort", 628, 5},
+    {C::kTmsResponse, "FtpUser", 633, 16},
+    {C::kTmsResponse, "FtpPassword", 649, 16},
+    {C::kTmsResponse, "FileName", 750, 256},
+    {C::kTmsResponse, "ReaderData2", 1021, 64},
+    {C::kTmsResponse, "ReaderData3", 1085, 32},
 };
 
 const struct {
-    const CMessageLayout& layout;
+    const CWireLayout& layout;
     std::size_t length;
 } kResponses[] = {
-    {C::DownloadResponse(), 595}, {C::ApprovalResponse(), 1320}, {C::CashResponse(), 308},
-    {C::KeyRenewalResponse(), 276}, {C::TmsResponse(), 1118},    {C::ChequeResponse(), 175},
+    {C::kDownloadResponse, 595}, {C::kApprovalResponse, 1320}, {C::kCashResponse, 308},
+    {C::kKeyRenewalResponse, 276}, {C::kTmsResponse, 1118},    {C::kChequeResponse, 175},
 };
 
 // A value filling the whole field, different in every position.
@@ -145,7 +145,7 @@ TEST(HostMessageResponse, ReadsAtEveryLengthStayInsideTheMessage)
             auto exact = std::make_unique<char[]>(length + 1);
             std::copy(full.begin(), full.begin() + length, exact.get());
             const std::string_view message(exact.get(), length);
-            for (const SMessageField& field : r.layout.Fields()) {
+            for (const SWireField& field : r.layout.Fields()) {
                 const std::string_view read = r.layout.Read(message, field.name);
                 const std::size_t expected =
                     length <= field.offset ? 0 : std::min(field.width, length - field.offset);
@@ -161,13 +161,13 @@ TEST(HostMessageResponse, ReadsAtEveryLengthStayInsideTheMessage)
 
 TEST(HostMessageResponse, TextValuesStopAtAZeroByteRawBlocksDoNot)
 {
-    std::string tms = C::TmsResponse().Compose({});
+    std::string tms = C::kTmsResponse.Compose({});
     tms.replace(548, 12, "10.0.0.1\0zz!"s);
-    EXPECT_EQ(C::TmsResponse().Read(tms, "FtpAddress"), "10.0.0.1");
+    EXPECT_EQ(C::kTmsResponse.Read(tms, "FtpAddress"), "10.0.0.1");
 
-    std::string approval = C::ApprovalResponse().Compose({});
+    std::string approval = C::kApprovalResponse.Compose({});
     approval.replace(499, 4, "\x9F\0\x02\x00"s);
-    const std::string_view issuer = C::ApprovalResponse().Read(approval, "IssuerData");
+    const std::string_view issuer = C::kApprovalResponse.Read(approval, "IssuerData");
     ASSERT_EQ(issuer.size(), 596u);
     EXPECT_EQ(issuer.substr(0, 5), "\x9F\0\x02\0 "s);
 }
@@ -181,9 +181,9 @@ TEST(HostMessageResponse, StandInHostReadsRequestsWithTheSameTables)
     in.signFlag = "0";
     std::string request(C::kApprovalRequestLength, ' ');
     ASSERT_EQ(builder.BuildApproval(request.data(), request.size(), in), 0);
-    EXPECT_EQ(C::ApprovalRequest().Read(request, "TrdType"), "F1");
-    EXPECT_EQ(C::ApprovalRequest().Read(request, "Amount"), "000000001000");
-    EXPECT_EQ(C::ApprovalRequest().Read(request, "TermID"), "0000012345");
+    EXPECT_EQ(C::kApprovalRequest.Read(request, "TrdType"), "F1");
+    EXPECT_EQ(C::kApprovalRequest.Read(request, "Amount"), "000000001000");
+    EXPECT_EQ(C::kApprovalRequest.Read(request, "TermID"), "0000012345");
 }
 
 // ---------------------------------------------------------------- checks
@@ -220,7 +220,7 @@ TEST(HostMessageChecks, CertNoPresentWhenItsFirstByteIsNotZero)
 
 TEST(HostMessageChecks, ResponseKindAndAcceptance)
 {
-    std::string response = C::ApprovalResponse().Compose({{"AnsCode", "0000"}});
+    std::string response = C::kApprovalResponse.Compose({{"AnsCode", "0000"}});
     EXPECT_TRUE(CHostMessageChecks::IsResponse(response));
     EXPECT_TRUE(CHostMessageChecks::IsAccepted(response));
 
@@ -237,8 +237,8 @@ TEST(HostMessageChecks, ResponseKindAndAcceptance)
         {response.substr(0, 7), true, false},
         {response.substr(0, 6), false, false},
         {"", false, false},
-        {C::ApprovalResponse().Compose({{"AnsCode", "8001"}}), true, false},
-        {C::ApprovalResponse().Compose({{"AnsCode", "000"}}), true, false},
+        {C::kApprovalResponse.Compose({{"AnsCode", "8001"}}), true, false},
+        {C::kApprovalResponse.Compose({{"AnsCode", "000"}}), true, false},
         {std::string(1320, '\0'), false, false},
         {std::string(1320, '0'), false, true},     // garbage: acceptance alone is only bytes 61 to 64
     };

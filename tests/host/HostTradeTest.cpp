@@ -3,8 +3,8 @@
 #include "config/ConfigStore.h"
 #include "engine/host/HostMessageLayouts.h"
 #include "engine/host/HostTrade.h"
-#include "platform/Cp949.h"
-#include "platform/MessagePresenter.h"
+#include "support/RecordingPresenter.h"
+#include "support/RecordingTrace.h"
 #include "support/TempPrefix.h"
 #include "tests/tools/HostsimProcess.h"
 
@@ -18,36 +18,13 @@
 namespace {
 
 using C = CHostMessageLayouts;
+using enum EHostResult;  // the case tables name results briefly
 
 constexpr int kShortWaitMs = 500;
 const std::string kTermId = "3148995292";
 
-class CRecordingTrace : public CHostTrace {
-public:
-    void Text(const std::string& cp949) override { texts.push_back(CCp949::ToUtf8(cp949)); }
-    bool Has(const std::string& utf8) const
-    {
-        for (const std::string& t : texts)
-            if (t == utf8)
-                return true;
-        return false;
-    }
-    std::vector<std::string> texts;
-};
-
-class CRecordingPresenter : public CMessagePresenter {
-public:
-    CRecordingPresenter() { Install(this); }
-    ~CRecordingPresenter() override { Install(nullptr); }
-    int Show(const std::string& text, const std::string&) override
-    {
-        shown.push_back(CCp949::ToUtf8(text));
-        return kOk;
-    }
-    std::vector<std::string> shown;
-};
-
-// A trade object pointed at a hostsim, with short waits and a recording trace.
+// A trade object pointed at a hostsim, with short waits, a recording trace and a
+// recording presenter.
 struct STradeRig {
     explicit STradeRig(const std::string& scenario = "") : host(scenario)
     {
@@ -58,7 +35,8 @@ struct STradeRig {
     CTempPrefix prefix;
     CHostsimProcess host;
     CRecordingTrace trace;
-    CHostTrade trade;
+    CRecordingPresenter presenter;
+    CHostTrade trade{presenter};
 };
 
 CHostMessageBuilder::SDownload Download(const std::string& termId = kTermId, const char* type = "T1")
@@ -113,7 +91,7 @@ TEST(HostTradeDownload, AcceptedAnswerStoresTheHostsTerminalIdUnderConfigAndDown
 {
     STradeRig rig(R"({"default": {"termId": "1234567890"}})");
     std::string response(C::kDownloadResponseLength, ' ');
-    EXPECT_EQ(rig.trade.Download(response.data(), Download()), 0);
+    EXPECT_EQ(rig.trade.Download(response.data(), Download()), EHostResult::Ok);
     EXPECT_EQ(Field(response, 7, 10), "1234567890");
     EXPECT_EQ(Field(response, 61, 4), "0000");
     const std::string expected = "1234567890" + std::string(10, '\0');
@@ -132,16 +110,16 @@ TEST(HostTradeDownload, StoreFollowsTheAnswerCodeWhateverTheExchangeResult)
 {
     struct SCase {
         const char* scenario;
-        int result;
+        EHostResult result;
         bool stored;
     };
     const SCase cases[] = {
-        {R"({"default": {"answer": "8001"}})", 0, false},                              // refused: returned, nothing kept
-        {R"({"default": {"fault": "no-end-mark"}})", -2, true},                         // taken, end mark missing
-        {R"({"default": {"fault": "wrong-end-mark"}})", -1, true},                      // taken, end mark wrong
-        {R"({"default": {"fault": "close-mid-response", "cutAt": 100}})", -1, true},    // header taken, then closed
-        {R"({"default": {"fault": "close-mid-response", "cutAt": 40}})", -1, false},    // never taken
-        {R"({"default": {"fault": "wrong-send-type"}})", -1, false},                    // rejected
+        {R"({"default": {"answer": "8001"}})", Ok, false},                                // refused: returned, nothing kept
+        {R"({"default": {"fault": "no-end-mark"}})", TimedOut, true},                     // taken, end mark missing
+        {R"({"default": {"fault": "wrong-end-mark"}})", Failed, true},                    // taken, end mark wrong
+        {R"({"default": {"fault": "close-mid-response", "cutAt": 100}})", Failed, true},  // header taken, then closed
+        {R"({"default": {"fault": "close-mid-response", "cutAt": 40}})", Failed, false},  // never taken
+        {R"({"default": {"fault": "wrong-send-type"}})", Failed, false},                  // rejected
     };
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.scenario);
@@ -173,7 +151,7 @@ TEST(HostTradeDownload, InputChecksRefuseBeforeConnecting)
         SCOPED_TRACE(c.termId + "/" + c.type);
         rig.trace.texts.clear();
         std::string response(C::kDownloadResponseLength, ' ');
-        EXPECT_EQ(rig.trade.Download(response.data(), Download(c.termId, c.type)), -1);
+        EXPECT_EQ(rig.trade.Download(response.data(), Download(c.termId, c.type)), EHostResult::Failed);
         EXPECT_EQ(rig.trace.texts, std::vector<std::string>{c.trace});
         EXPECT_EQ(response, std::string(C::kDownloadResponseLength, ' '));
     }
@@ -184,7 +162,7 @@ TEST(HostTradeDownload, UnreachableHostIsMinusOneAndStoresNothing)
 {
     STradeRig rig(R"({"default": {"termId": "1111111111"}})");
     std::string response(C::kDownloadResponseLength, ' ');
-    ASSERT_EQ(rig.trade.Download(response.data(), Download()), 0);
+    ASSERT_EQ(rig.trade.Download(response.data(), Download()), EHostResult::Ok);
     ASSERT_EQ(StoredTermId(CConfigStore::kTargetConfig), "1111111111" + std::string(10, '\0'));
 
     // The same trade object again, now with nobody listening, and an accepted answer
@@ -193,7 +171,7 @@ TEST(HostTradeDownload, UnreachableHostIsMinusOneAndStoresNothing)
     rig.host.Stop();
     rig.trade.SetServer("127.0.0.1", port);
     response.replace(7, 10, "2222222222");
-    EXPECT_EQ(rig.trade.Download(response.data(), Download()), -1);
+    EXPECT_EQ(rig.trade.Download(response.data(), Download()), EHostResult::Failed);
     EXPECT_EQ(StoredTermId(CConfigStore::kTargetConfig), "1111111111" + std::string(10, '\0'));
     EXPECT_EQ(StoredTermId(CConfigStore::kTargetDown), "1111111111" + std::string(10, '\0'));
 }
@@ -211,7 +189,7 @@ TEST(HostTrade, EveryOperationSendsItsRequestAndTakesItsResponse)
         std::size_t requestLength;
         std::size_t responseLength;
         std::string head; // the request's first seven bytes
-        std::function<int(char*)> run;
+        std::function<EHostResult(char*)> run;
     };
     CHostMessageBuilder::SCash cash{};
     cash.header = {"F8", kTermId, "RIVARUVERO"};
@@ -239,7 +217,7 @@ TEST(HostTrade, EveryOperationSendsItsRequestAndTakesItsResponse)
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.name);
         std::string response(c.responseLength + 8, '#');
-        EXPECT_EQ(c.run(response.data()), 0);
+        EXPECT_EQ(c.run(response.data()), EHostResult::Ok);
         EXPECT_EQ(Field(response, 0, 7), c.head.substr(0, 6) + "R");
         EXPECT_EQ(response[c.responseLength - 1], '\r');
         EXPECT_EQ(response.substr(c.responseLength), std::string(8, '#')); // nothing written past it
@@ -254,17 +232,17 @@ TEST(HostTrade, EveryOperationSendsItsRequestAndTakesItsResponse)
 TEST(HostTrade, EmptyCertNoShowsTheMessageBoxAndNeverConnects)
 {
     STradeRig rig;
-    CRecordingPresenter presenter;
     CHostMessageBuilder::SApproval approval = Approval("F1");
     for (std::string_view empty : {std::string_view(), std::string_view("\0CERT", 5)}) {
         approval.certNo = empty;
         std::string response(C::kApprovalResponseLength, ' ');
-        EXPECT_EQ(rig.trade.Approve(response.data(), approval), -3);
+        EXPECT_EQ(rig.trade.Approve(response.data(), approval), EHostResult::NoCertNo);
         EXPECT_EQ(rig.trade.RenewKey(response.data(), {{"F9", kTermId, "RIVARUVERO"}, empty, std::string(256, 'A')}),
-                  -3);
-        EXPECT_EQ(rig.trade.RequestTms(response.data(), {{"T2", kTermId, "RIVARUVERO"}, empty, "", "", "", ""}), -3);
+                  EHostResult::NoCertNo);
+        EXPECT_EQ(rig.trade.RequestTms(response.data(), {{"T2", kTermId, "RIVARUVERO"}, empty, "", "", "", ""}),
+                  EHostResult::NoCertNo);
     }
-    EXPECT_EQ(presenter.shown, std::vector<std::string>(6, "인증번호 오류"));
+    EXPECT_EQ(rig.presenter.shown, std::vector<std::string>(6, "인증번호 오류"));
     EXPECT_TRUE(rig.host.Requests().empty());
 }
 
@@ -286,7 +264,7 @@ struct SCancelCase {
     const char* name;
     const char* type;
     const char* scenario;
-    int result;
+    EHostResult result;
     bool approved;
     bool exchangeFinished;
     const char* cancelTrace; // the trace that ends a failed approval ("" when it completed)
@@ -299,7 +277,7 @@ TEST_P(HostTradeAutoCancel, ExactlyTheApprovedUnfinishedTradesAreCancelledOnce)
     const SCancelCase& c = GetParam();
     STradeRig rig(c.scenario);
     std::string response(C::kApprovalResponseLength, ' ');
-    const int rc = rig.trade.Approve(response.data(), Approval(c.type));
+    const EHostResult rc = rig.trade.Approve(response.data(), Approval(c.type));
     EXPECT_EQ(rc, c.result);
 
     const std::vector<std::string> requests = rig.host.Requests();
@@ -312,7 +290,7 @@ TEST_P(HostTradeAutoCancel, ExactlyTheApprovedUnfinishedTradesAreCancelledOnce)
     const bool cancelExpected = c.approved && !c.exchangeFinished;
     EXPECT_EQ(cancels, cancelExpected ? 1u : 0u);
 
-    if (rc != 0) {
+    if (rc != EHostResult::Ok) {
         EXPECT_EQ(response, std::string(C::kApprovalResponseLength, '\0')) << "response wiped";
         EXPECT_TRUE(rig.trace.Has("자동취소 발생"));
         EXPECT_EQ(rig.trace.texts.back(), c.cancelTrace);
@@ -340,41 +318,41 @@ TEST_P(HostTradeAutoCancel, ExactlyTheApprovedUnfinishedTradesAreCancelledOnce)
         }
     }
     std::printf("| %-32s | %s | %-8s | %-9s | %d | %zu |\n", c.name, c.type, c.approved ? "yes" : "no",
-                c.exchangeFinished ? "yes" : "no", rc, cancels);
+                c.exchangeFinished ? "yes" : "no", static_cast<int>(rc), cancels);
 }
 
 
 const SCancelCase kCancelCases[] = {
-    {"completed", "F1", "", 0, true, true, ""},
-    {"refused, completed", "F1", R"({"default": {"answer": "5001"}})", 0, false, true, ""},
-    {"closed before the response", "F1", R"({"connections": [{"fault": "close-before-response"}]})", -2, false,
+    {"completed", "F1", "", Ok, true, true, ""},
+    {"refused, completed", "F1", R"({"default": {"answer": "5001"}})", Ok, false, true, ""},
+    {"closed before the response", "F1", R"({"connections": [{"fault": "close-before-response"}]})", TimedOut, false,
      false, kNotCancelled},
-    {"no response at all", "F1", R"({"connections": [{"fault": "silent"}]})", -2, false, false, kNotCancelled},
-    {"answer later than the wait", "F1", R"({"connections": [{"delayMs": 3000}]})", -2, false, false, kNotCancelled},
-    {"closed inside the header", "F1", R"({"connections": [{"fault": "close-mid-response", "cutAt": 40}]})", -2,
+    {"no response at all", "F1", R"({"connections": [{"fault": "silent"}]})", TimedOut, false, false, kNotCancelled},
+    {"answer later than the wait", "F1", R"({"connections": [{"delayMs": 3000}]})", TimedOut, false, false, kNotCancelled},
+    {"closed inside the header", "F1", R"({"connections": [{"fault": "close-mid-response", "cutAt": 40}]})", TimedOut,
      false, false, kNotCancelled},
-    {"closed in the middle", "F1", R"({"connections": [{"fault": "close-mid-response", "cutAt": 660}]})", -2, true,
+    {"closed in the middle", "F1", R"({"connections": [{"fault": "close-mid-response", "cutAt": 660}]})", TimedOut, true,
      false, kCancelled},
-    {"stalled in the middle", "F1", R"({"connections": [{"fault": "short-response", "cutAt": 700}]})", -2, true,
+    {"stalled in the middle", "F1", R"({"connections": [{"fault": "short-response", "cutAt": 700}]})", TimedOut, true,
      false, kCancelled},
-    {"trickled one byte at a time", "F1", R"({"connections": [{"fault": "trickle", "trickleMs": 100}]})", -2, false,
+    {"trickled one byte at a time", "F1", R"({"connections": [{"fault": "trickle", "trickleMs": 100}]})", TimedOut, false,
      false, kNotCancelled},
-    {"wrong send type", "F1", R"({"connections": [{"fault": "wrong-send-type"}]})", -2, false, false, kNotCancelled},
-    {"closed after the response", "F1", R"({"connections": [{"fault": "close-after-response"}]})", -2, true, false,
+    {"wrong send type", "F1", R"({"connections": [{"fault": "wrong-send-type"}]})", TimedOut, false, false, kNotCancelled},
+    {"closed after the response", "F1", R"({"connections": [{"fault": "close-after-response"}]})", TimedOut, true, false,
      kCancelled},
-    {"acknowledgement refused (reset)", "F1", R"({"connections": [{"fault": "reset-after-response"}]})", -2, true,
+    {"acknowledgement refused (reset)", "F1", R"({"connections": [{"fault": "reset-after-response"}]})", TimedOut, true,
      false, kCancelled},
-    {"no end mark", "F1", R"({"connections": [{"fault": "no-end-mark"}]})", -2, true, false, kCancelled},
-    {"end mark without CR", "F1", R"({"connections": [{"fault": "end-mark-without-cr"}]})", -2, true, false,
+    {"no end mark", "F1", R"({"connections": [{"fault": "no-end-mark"}]})", TimedOut, true, false, kCancelled},
+    {"end mark without CR", "F1", R"({"connections": [{"fault": "end-mark-without-cr"}]})", TimedOut, true, false,
      kCancelled},
-    {"wrong end mark", "F1", R"({"connections": [{"fault": "wrong-end-mark"}]})", -2, true, false, kCancelled},
-    {"refused, no end mark", "F1", R"({"default": {"answer": "5001", "fault": "no-end-mark"}})", -2, false, false,
+    {"wrong end mark", "F1", R"({"connections": [{"fault": "wrong-end-mark"}]})", TimedOut, true, false, kCancelled},
+    {"refused, no end mark", "F1", R"({"default": {"answer": "5001", "fault": "no-end-mark"}})", TimedOut, false, false,
      kNotCancelled},
-    {"no end mark, cancel fails too", "F1", R"({"default": {"fault": "no-end-mark"}})", -2, true, false,
+    {"no end mark, cancel fails too", "F1", R"({"default": {"fault": "no-end-mark"}})", TimedOut, true, false,
      kNotCancelled},
-    {"cash receipt, no end mark", "H3", R"({"connections": [{"fault": "no-end-mark"}]})", -2, true, false,
+    {"cash receipt, no end mark", "H3", R"({"connections": [{"fault": "no-end-mark"}]})", TimedOut, true, false,
      kCancelled},
-    {"point trade, closed after", "P1", R"({"connections": [{"fault": "close-after-response"}]})", -2, true, false,
+    {"point trade, closed after", "P1", R"({"connections": [{"fault": "close-after-response"}]})", TimedOut, true, false,
      kCancelled},
 };
 
@@ -392,7 +370,7 @@ TEST(HostTradeAutoCancel, AutoCancelAloneSendsNothingForAnUnacceptedResponse)
     std::string request(C::kApprovalRequestLength, ' ');
     std::string response(C::kApprovalResponseLength, ' ');
     response.replace(61, 4, "8000");
-    EXPECT_EQ(rig.trade.AutoCancel(request.data(), response.data()), -1);
+    EXPECT_EQ(rig.trade.AutoCancel(request.data(), response.data()), EHostResult::Failed);
     EXPECT_EQ(rig.trace.texts.back(), kNoAnswer);
     EXPECT_TRUE(rig.host.Requests().empty());
 }

@@ -8,27 +8,20 @@
 #include "engine/host/SignatureCipher.h"
 #include "engine/host/SignatureDes.h"
 #include "engine/host/SignatureKey.h"
+#include "support/HexBytes.h"
 
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-Bytes Hex(std::string_view text)
-{
-    Bytes out;
-    for (std::size_t i = 0; i + 1 < text.size(); i += 2)
-        out.push_back(static_cast<std::uint8_t>(std::stoi(std::string(text.substr(i, 2)), nullptr, 16)));
-    return out;
-}
-
 TEST(SignatureDes, KnownAnswer)
 {
-    const Bytes key = Hex("133457799BBCDFF1");
-    const Bytes plain = Hex("0123456789ABCDEF");
+    const Bytes key = HexBytes("133457799BBCDFF1");
+    const Bytes plain = HexBytes("0123456789ABCDEF");
     const CSignatureDes des(key.data());
     std::uint8_t block[8];
     des.EncryptBlock(plain.data(), block);
-    EXPECT_EQ(Bytes(block, block + 8), Hex("85E813540F0AB405"));
+    EXPECT_EQ(Bytes(block, block + 8), HexBytes("85E813540F0AB405"));
     des.DecryptBlock(block, block);   // in place
     EXPECT_EQ(Bytes(block, block + 8), plain);
 }
@@ -48,7 +41,7 @@ TEST(SignatureKey, PackHex)
     };
     for (const Case& c : cases) {
         const auto packed = CSignatureKey::PackHex(c.text);
-        EXPECT_EQ(Bytes(packed.begin(), packed.end()), Hex(c.packed)) << c.packed;
+        EXPECT_EQ(Bytes(packed.begin(), packed.end()), HexBytes(c.packed)) << c.packed;
     }
 }
 
@@ -56,7 +49,7 @@ TEST(SignatureKey, WorkingKeyIsTheUnwrappedKeyText)
 {
     // DES-decrypt of 5E1A09C3D47B28F6 under 9D3B6E1F0A4C7285, computed outside the system.
     const auto key = CSignatureKey::Derive();
-    EXPECT_EQ(Bytes(key.begin(), key.end()), Hex("6364650F180361C5"));
+    EXPECT_EQ(Bytes(key.begin(), key.end()), HexBytes("6364650F180361C5"));
 }
 
 TEST(SignatureCipher, ThirteenBytesBecomeTwoZeroPaddedBlocks)
@@ -66,7 +59,7 @@ TEST(SignatureCipher, ThirteenBytesBecomeTwoZeroPaddedBlocks)
     std::array<std::uint8_t, 16> out{};
     ASSERT_EQ(CSignatureCipher::Encrypt(data.data(), 13, out.data(), out.size()), 16);
     // Known answer under the working key with "0123456789ABC" + 00 00 00.
-    EXPECT_EQ(Bytes(out.begin(), out.end()), Hex("4CEC98A8136DC4948ECFB97EAB967E8D"));
+    EXPECT_EQ(Bytes(out.begin(), out.end()), HexBytes("4CEC98A8136DC4948ECFB97EAB967E8D"));
 
     std::array<std::uint8_t, 16> back{};
     ASSERT_EQ(CSignatureCipher::Decrypt(out.data(), 16, back.data(), back.size()), 16);

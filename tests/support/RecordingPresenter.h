@@ -1,11 +1,11 @@
 #pragma once
+// A message presenter that answers every box with OK and keeps its text (as UTF-8).
+#include "engine/windows/MessagePresenter.h"
 #include "platform/Cp949.h"
-#include "platform/MessagePresenter.h"
 
 #include <string>
 #include <vector>
 
-// Answers every message box with OK and keeps its text (as UTF-8).
 class CRecordingPresenter final : public CMessagePresenter {
 public:
     int Show(const std::string& text, const std::string& /*caption*/) override

@@ -12,6 +12,7 @@
 namespace {
 
 using C = CHostMessageLayouts;
+using enum EHostResult;  // the case table names results briefly
 
 std::string DownloadRequest()
 {
@@ -30,7 +31,7 @@ std::string ChequeRequest()
 }
 
 struct SExchange {
-    int rc = 0;
+    EHostResult rc = EHostResult::Ok;
     std::string response;
 };
 
@@ -43,8 +44,9 @@ SExchange Exchange(int port, std::string request, std::size_t responseLength)
     SExchange out;
     out.response.assign(responseLength, '.');
     const SHostTraceTexts texts = SHostTraceTexts::ForTransaction("s", "s!", "r", "r!", "t");
-    out.rc = link.Connect();
-    if (out.rc == 0)
+    if (link.Connect() != CHostLink::EConnect::Connected)
+        out.rc = EHostResult::Failed;
+    else
         out.rc = link.Exchange(out.response.data(), responseLength, request.data(), request.size(), texts);
     return out;
 }
@@ -91,8 +93,8 @@ TEST(Hostsim, RecordsEveryRequestAndAcknowledgementAndStopsAfterTheConnectionsAs
     ASSERT_NE(host.Port(), 0);
     const SExchange first = Exchange(host.Port(), DownloadRequest(), C::kDownloadResponseLength);
     const SExchange second = Exchange(host.Port(), ChequeRequest(), C::kChequeResponseLength);
-    EXPECT_EQ(first.rc, 0);
-    EXPECT_EQ(second.rc, 0);
+    EXPECT_EQ(first.rc, EHostResult::Ok);
+    EXPECT_EQ(second.rc, EHostResult::Ok);
     EXPECT_EQ(host.AwaitExit(5000), 0);
 
     const std::vector<CHostsimProcess::SRecord> records = host.Records();
@@ -118,9 +120,9 @@ TEST(Hostsim, LayersApplyDefaultThenTradeTypeThenConnection)
     const SExchange c1 = Exchange(host.Port(), DownloadRequest(), C::kDownloadResponseLength);
     const SExchange c2 = Exchange(host.Port(), DownloadRequest(), C::kDownloadResponseLength);
     const SExchange c3 = Exchange(host.Port(), ChequeRequest(), C::kChequeResponseLength);
-    ASSERT_EQ(c1.rc, 0);
-    ASSERT_EQ(c2.rc, 0);
-    ASSERT_EQ(c3.rc, 0);
+    ASSERT_EQ(c1.rc, EHostResult::Ok);
+    ASSERT_EQ(c2.rc, EHostResult::Ok);
+    ASSERT_EQ(c3.rc, EHostResult::Ok);
     EXPECT_EQ(c1.response.substr(61, 4), "0000");
     EXPECT_EQ(c1.response.substr(130, 10), "TYPE LAYER");
     EXPECT_EQ(c1.response.substr(7, 10), "3148995292");
@@ -135,18 +137,18 @@ TEST(Hostsim, FaultsShowOnTheWire)
 {
     struct SCase {
         const char* scenario;
-        int rc;
+        EHostResult rc;
         std::vector<std::string> kinds; // what the host recorded, in order
     };
     const SCase cases[] = {
-        {R"({"default": {"fault": "wrong-send-type"}})", -1, {"request"}},
-        {R"({"default": {"fault": "close-before-response"}})", -1, {"request"}},
-        {R"({"default": {"fault": "no-end-mark", "holdMs": 5000}})", -2, {"request", "ack"}},
-        {R"({"default": {"fault": "end-mark-without-cr"}})", -2, {"request", "ack"}},
-        {R"({"default": {"fault": "short-response", "cutAt": 70}})", -2, {"request"}},
-        {R"({"default": {"length": 100}})", -2, {"request"}},
-        {R"({"default": {"length": 601}})", 0, {"request", "ack"}}, // the bytes past the response go with it
-        {R"({"default": {"endMarkDelayMs": 3000}})", -2, {"request", "ack"}},
+        {R"({"default": {"fault": "wrong-send-type"}})", Failed, {"request"}},
+        {R"({"default": {"fault": "close-before-response"}})", Failed, {"request"}},
+        {R"({"default": {"fault": "no-end-mark", "holdMs": 5000}})", TimedOut, {"request", "ack"}},
+        {R"({"default": {"fault": "end-mark-without-cr"}})", TimedOut, {"request", "ack"}},
+        {R"({"default": {"fault": "short-response", "cutAt": 70}})", TimedOut, {"request"}},
+        {R"({"default": {"length": 100}})", TimedOut, {"request"}},
+        {R"({"default": {"length": 601}})", Ok, {"request", "ack"}}, // the bytes past the response go with it
+        {R"({"default": {"endMarkDelayMs": 3000}})", TimedOut, {"request", "ack"}},
     };
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.scenario);
@@ -167,7 +169,7 @@ TEST(Hostsim, UnknownRequestIsRecordedAndClosed)
     std::string request = DownloadRequest();
     request.replace(2, 2, "ZZ");
     const SExchange x = Exchange(host.Port(), request, C::kDownloadResponseLength);
-    EXPECT_EQ(x.rc, -1);
+    EXPECT_EQ(x.rc, EHostResult::Failed);
     const std::vector<std::string> requests = host.Requests();
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0], request);

@@ -53,6 +53,12 @@ TEST(WireLayout, CutsLongValuesAndStopsTextAtZeroByte)
     EXPECT_EQ(message, "A1abcde    1      RAWB   \r");
 }
 
+TEST(WireLayout, ZeroFillPadsTheTextAsGiven)
+{
+    // The value is text, never a number: its blanks stay where they are.
+    EXPECT_EQ(kLayout.Compose({{"Zero", " 42"}}), "A1" + std::string(10, ' ') + "000 42" + std::string(7, ' ') + "\r");
+}
+
 TEST(WireLayout, BaseOffsetPadBytesAndHexadecimalFields)
 {
     std::string frame = "HEAD" + std::string(14, '#');

@@ -1,27 +1,19 @@
 #include "tools/hostsim/HostSimResponder.h"
 
 #include "engine/host/HostMessageLayouts.h"
-#include "engine/host/MessageLayout.h"
+#include "engine/host/HostMessageReply.h"
 #include "platform/Cp949.h"
+#include "platform/HexText.h"
+#include "platform/TimeStamp.h"
 
+#include <cstdint>
 #include <cstdio>
-#include <ctime>
 #include <utility>
 #include <vector>
 
 namespace {
 
 using C = CHostMessageLayouts;
-
-std::string HostTime()
-{
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    char text[32];
-    std::strftime(text, sizeof(text), "%Y%m%d%H%M%S", &local);
-    return text;
-}
 
 std::string Numbered(const char* format, std::size_t n)
 {
@@ -30,20 +22,20 @@ std::string Numbered(const char* format, std::size_t n)
     return text;
 }
 
+// The scenario checked the digits when it was read.
 std::string FromHex(const std::string& hex)
 {
-    std::string bytes;
-    for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
-        bytes.push_back(static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16)));
+    std::string bytes(hex.size() / 2, '\0');
+    CHexText::Decode(hex, reinterpret_cast<std::uint8_t*>(bytes.data()), bytes.size());
     return bytes;
 }
 
 // The body values a plausible host sends back, by message (UTF-8 texts).
-std::vector<std::pair<std::string, std::string>> BodyValues(const CMessageLayout& layout, bool accepted,
+std::vector<std::pair<std::string, std::string>> BodyValues(const CWireLayout& layout, bool accepted,
                                                             std::size_t connection)
 {
-    const std::string date = HostTime();
-    if (&layout == &C::ApprovalResponse())
+    const std::string date = CTimeStamp::LocalNow();
+    if (&layout == &C::kApprovalResponse)
         return {{"TradeNo", Numbered("%012lu", connection)},
                 {"AuNo", accepted ? Numbered("%08lu", 30000000 + connection) : ""},
                 {"TradeDate", date},
@@ -59,7 +51,7 @@ std::vector<std::pair<std::string, std::string>> BodyValues(const CMessageLayout
                 {"CardType", "1"},
                 {"TrdKey", Numbered("%012lu", 500000 + connection)},
                 {"KeyRenewal", "00"}};
-    if (&layout == &C::DownloadResponse())
+    if (&layout == &C::kDownloadResponse)
         return {{"Serial", Numbered("%020lu", connection)},
                 {"MsgA01", accepted ? "다운로드 완료" : "다운로드 거절"},
                 {"SftVer", "1009"},
@@ -73,11 +65,11 @@ std::vector<std::pair<std::string, std::string>> BodyValues(const CMessageLayout
                 {"WrkKey", "0123456789ABCDEF"},
                 {"WrkMst", "FEDCBA9876543210"},
                 {"PtcNm1", "모의카드사"}};
-    if (&layout == &C::CashResponse())
+    if (&layout == &C::kCashResponse)
         return {{"AccountData", "01110-123-456789      0000000000"}};
-    if (&layout == &C::KeyRenewalResponse())
+    if (&layout == &C::kKeyRenewalResponse)
         return {{"KeyData", std::string(96, 'A')}, {"Message", accepted ? "키 갱신 완료" : "키 갱신 거절"}};
-    if (&layout == &C::TmsResponse())
+    if (&layout == &C::kTmsResponse)
         return {{"CertNo", "ZEZERSIMCERT000000000000000000001"},
                 {"ReaderInfo", "SIM0000001"},
                 {"Message", accepted ? "펌웨어 정보 응답" : "펌웨어 정보 거절"},
@@ -96,25 +88,18 @@ std::vector<std::pair<std::string, std::string>> BodyValues(const CMessageLayout
 
 CHostSimResponder::SKind CHostSimResponder::KindOf(std::string_view header)
 {
-    SKind kind;
-    if (header.size() < C::kHeaderLength)
-        return kind;
-    const std::string_view svc = header.substr(2, 2);
-    const std::string_view type = header.substr(4, 2);
-    if (svc == "DN")
-        return {"download", C::kDownloadRequestLength, &C::DownloadResponse()};
-    if (svc == "HK")
-        return {"cheque inquiry", C::kChequeRequestLength, &C::ChequeResponse()};
-    if (svc != "TF")
-        return kind;
-    if (type == "F1" || type == "F2" || type == "H3" || type == "H4" || type == "P1" || type == "FC")
-        return {"approval", C::kApprovalRequestLength, &C::ApprovalResponse()};
-    if (type.size() == 2 && type[0] == 'F' && type[1] >= '3' && type[1] <= '8')
-        return {"cash IC", C::kCashRequestLength, &C::CashResponse()};
-    if (type == "F9")
-        return {"key renewal", C::kKeyRenewalRequestLength, &C::KeyRenewalResponse()};
-    if (type == "T2")
-        return {"firmware information", C::kTmsRequestLength, &C::TmsResponse()};
+    static constexpr std::pair<const CWireLayout*, const char*> kNames[] = {
+        {&C::kDownloadRequest, "download"},       {&C::kChequeRequest, "cheque inquiry"},
+        {&C::kApprovalRequest, "approval"},       {&C::kCashRequest, "cash IC"},
+        {&C::kKeyRenewalRequest, "key renewal"},  {&C::kTmsRequest, "firmware information"},
+    };
+    const CWireLayout* request = CHostMessageReply::RequestLayoutFor(header);
+    if (header.size() < C::kHeaderLength || request == nullptr)
+        return {};
+    SKind kind{"unknown", request->Length(), CHostMessageReply::ResponseLayoutFor(header)};
+    for (const auto& [layout, name] : kNames)
+        if (layout == request)
+            kind.name = name;
     return kind;
 }
 
@@ -126,32 +111,38 @@ std::string CHostSimResponder::Build(std::string_view request, const SHostSimBeh
     const SKind kind = KindOf(request);
     if (kind.response == nullptr)
         return {};
-    const CMessageLayout& layout = *kind.response;
-    const CMessageLayout& requestHeader = C::RequestHeader();
+    // Body fields are named at run time (the scenario's "fields" among them); the header
+    // is the same in every response table.
+    const CWireLayout& layout = *kind.response;
+    constexpr const CWireLayout& sent = C::kRequestHeader;
+    constexpr const CWireLayout& header = C::kResponseHeader;
     std::string response(layout.Length(), ' ');
     layout.Prepare(response.data(), response.size());
     const auto put = [&](std::string_view name, const std::string& utf8) {
         layout.Write(response.data(), response.size(), name, CCp949::FromUtf8(utf8));
+    };
+    const auto putHeader = [&](const SWireField& field, std::string_view value) {
+        header.Write(response.data(), response.size(), field, value);
     };
 
     const bool accepted = behaviour.answer == "0000";
     for (const auto& [name, value] : BodyValues(layout, accepted, connection))
         put(name, value);
     // The header echoes the request, with the host's own date, number and answer.
-    for (const char* name : {"SvcType", "TrdType", "MchData"})
-        layout.Write(response.data(), response.size(), name, requestHeader.Read(request, name));
-    layout.Write(response.data(), response.size(), "TermID",
-                 behaviour.termId.empty() ? requestHeader.Read(request, "TermID") : behaviour.termId);
-    put("TrdDate", HostTime());
-    put("TrdNo", Numbered("%010lu", connection));
-    put("AnsCode", behaviour.answer);
+    putHeader(header.At("SvcType"), sent.Read(request, sent.At("SvcType")));
+    putHeader(header.At("TrdType"), sent.Read(request, sent.At("TrdType")));
+    putHeader(header.At("MchData"), sent.Read(request, sent.At("MchData")));
+    putHeader(header.At("TermID"), behaviour.termId.empty() ? sent.Read(request, sent.At("TermID")) : behaviour.termId);
+    putHeader(header.At("TrdDate"), CTimeStamp::LocalNow());
+    putHeader(header.At("TrdNo"), Numbered("%010lu", connection));
+    putHeader(header.At("AnsCode"), CCp949::FromUtf8(behaviour.answer));
     if (!behaviour.message.empty())
         put("Message", behaviour.message);
     for (const auto& [name, value] : behaviour.fields)
         put(name, value);
 
     if (behaviour.fault == EHostSimFault::WrongSendType)
-        response[6] = 'S';
+        response[header.At("SndType").offset] = 'S';
     if (behaviour.length >= 0)
         response.resize(static_cast<std::size_t>(behaviour.length), ' ');
     return response;

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-class CMessageLayout;
+class CWireLayout;
 
 // Tells the request kinds apart by their header and builds each kind's fixed-length
 // response from the host message tables.
@@ -14,12 +14,12 @@ public:
     struct SKind {
         const char* name = "unknown";
         std::size_t requestLength = 0;              // 0: not a request this host knows
-        const CMessageLayout* response = nullptr;
+        const CWireLayout* response = nullptr;
     };
 
-    // From the 65-byte header: "DN" download, "HK" cheque inquiry, "TF" by trade type
-    // (approval "F1" "F2" "H3" "H4" "P1" "FC", cash IC "F3" to "F8", key renewal "F9",
-    // firmware information "T2").
+    // From the whole 65-byte header, as the host message tables tell the requests apart
+    // (CHostMessageReply): download, cheque inquiry, approval, cash IC, key renewal,
+    // firmware information.
     static SKind KindOf(std::string_view header);
 
     // The response to `request` for connection number `connection` (1-based), as the

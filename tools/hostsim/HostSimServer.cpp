@@ -1,7 +1,6 @@
 #include "tools/hostsim/HostSimServer.h"
 
 #include "engine/host/HostMessageLayouts.h"
-#include "engine/host/MessageLayout.h"
 #include "platform/Cp949.h"
 #include "platform/Tcp.h"
 #include "tools/hostsim/HostSimResponder.h"
@@ -145,12 +144,12 @@ void CHostSimServer::Serve(int fd, std::size_t connection)
         request += ReadUpTo(fd, kind.requestLength - request.size(), m_receiveWaitMs, &closed);
     m_recorder.Event(connection, "request", request);
 
-    const CMessageLayout& header = CHostMessageLayouts::RequestHeader();
-    const std::string type(header.Read(request, "TrdType"));
-    const std::string termId(CMessageLayout::TrimBlanks(header.Read(request, "TermID")));
-    m_recorder.Note(connection, std::string(kind.name) + " request " + std::string(header.Read(request, "SvcType")) +
-                                    " " + type + ", terminal " + termId + ", " + std::to_string(request.size()) +
-                                    " bytes");
+    constexpr const CWireLayout& header = CHostMessageLayouts::kRequestHeader;
+    const std::string service(header.Read(request, header.At("SvcType")));
+    const std::string type(header.Read(request, header.At("TrdType")));
+    const std::string termId(CWireLayout::TrimBlanks(header.Read(request, header.At("TermID"))));
+    m_recorder.Note(connection, std::string(kind.name) + " request " + service + " " + type + ", terminal " + termId +
+                                    ", " + std::to_string(request.size()) + " bytes");
     if (request.size() < kind.requestLength) {
         m_recorder.Note(connection, "request incomplete: closing");
         return;
@@ -209,7 +208,7 @@ void CHostSimServer::Serve(int fd, std::size_t connection)
         return;
     }
 
-    const std::string ack = ReadUpTo(fd, 6, m_receiveWaitMs, &closed);
+    const std::string ack = ReadUpTo(fd, sizeof(kAck) - 1, m_receiveWaitMs, &closed);
     if (!ack.empty())
         m_recorder.Event(connection, "ack", ack);
     m_recorder.Note(connection, ack.empty() ? "no acknowledgement" : "got \"" + Printable(ack) + "\"");
