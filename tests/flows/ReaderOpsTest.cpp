@@ -1,7 +1,7 @@
 #include "engine/flows/ReaderOps.h"
 
 #include "config/ConfigStore.h"
-#include "support/PtyPeer.h"
+#include "support/ScriptedReader.h"
 #include "support/TempPrefix.h"
 
 #include <gtest/gtest.h>
@@ -41,33 +41,20 @@ Bytes KeyDataReply()
 class ReaderOpsTest : public ::testing::Test {
 protected:
     // The reader answers each request code with the mapped frame (none: silence).
-    void Reader(std::map<std::uint8_t, Bytes> answers)
+    void Reader(CScriptedReader::Answers answers)
     {
-        m_answers = std::move(answers);
-        m_peer = std::make_unique<CPtyPeer>(kPort, [this](const Bytes& frame) -> std::vector<CPtyPeer::SReply> {
-            auto it = frame.size() > 3 ? m_answers.find(frame[3]) : m_answers.end();
-            if (it == m_answers.end() || it->second.empty())
-                return {};
-            return {{it->second}};
-        });
+        m_reader = std::make_unique<CScriptedReader>(kPort, std::move(answers));
     }
+    CPtyPeer& Peer() { return m_reader->Peer(); }
     // The port must be free again after every operation.
     void ExpectPortReleased()
     {
         EXPECT_FALSE(m_ops.Link().IsOpen());
-        const int fd = ::open(m_peer->SlavePath().c_str(), O_RDWR | O_NOCTTY);
+        const int fd = ::open(Peer().SlavePath().c_str(), O_RDWR | O_NOCTTY);
         ASSERT_GE(fd, 0);
         EXPECT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
         ::close(fd);
     }
-    std::vector<std::uint8_t> SentCodes()
-    {
-        std::vector<std::uint8_t> codes;
-        for (const Bytes& frame : m_peer->Received())
-            codes.push_back(frame.size() > 3 ? frame[3] : 0);
-        return codes;
-    }
-
     void SetUp() override
     {
         m_ops.Link().SetWaitCap(1000);
@@ -75,8 +62,7 @@ protected:
     }
 
     CTempPrefix m_prefix;
-    std::map<std::uint8_t, Bytes> m_answers;
-    std::unique_ptr<CPtyPeer> m_peer;
+    std::unique_ptr<CScriptedReader> m_reader;
     CReaderOps m_ops;
 };
 
@@ -89,7 +75,7 @@ TEST_F(ReaderOpsTest, ReaderInformationFields)
     EXPECT_STREQ(info.info1, "V1V2V3V4AB");
     EXPECT_EQ(std::string(info.info2, 6), "CDEFGH"); // five bytes and the one after them
     EXPECT_STREQ(info.info3, "HI");
-    EXPECT_EQ(SentCodes(), (std::vector<std::uint8_t>{0xA0, 0x58}));
+    EXPECT_EQ(Peer().Codes(), (std::vector<std::uint8_t>{0xA0, 0x58}));
     ExpectPortReleased();
 }
 
@@ -135,7 +121,7 @@ TEST_F(ReaderOpsTest, ResultMapping)
         Reader(c.answers);
         EXPECT_EQ(c.op(m_ops), c.result) << c.name;
         ExpectPortReleased();
-        m_peer.reset();
+        m_reader.reset();
     }
     // No port at all.
     for (const Op& op : {readerInfo, accept, state, eject, keyData, selfCheck, firmwareInfo, secondGeneration})
@@ -171,8 +157,8 @@ TEST_F(ReaderOpsTest, KeyDataStoresTheRenewalIdentifierAndKeyApplySends)
     for (int i = 0; i < 48; ++i)
         hex += "3C";
     ASSERT_EQ(m_ops.KeyApply(kPort, "20261212093005", hex), EReaderOpsResult::Ok);
-    ASSERT_TRUE(m_peer->WaitForFrames(3));
-    const Bytes apply = m_peer->Received().at(2);
+    ASSERT_TRUE(Peer().WaitForFrames(3));
+    const Bytes apply = Peer().Received().at(2);
     ASSERT_EQ(apply.size(), 63u + 5);
     EXPECT_EQ(apply[3], 0x40);
     EXPECT_EQ(std::string(apply.begin() + 4, apply.begin() + 18), "20261212093005");
@@ -214,7 +200,7 @@ TEST_F(ReaderOpsTest, FirmwareInformationAndAuthorisation)
     EXPECT_STREQ(m_ops.FirmwareAuthFields().field32, std::string(32, 'F').c_str());
     EXPECT_STREQ(m_ops.FirmwareAuthFields().field10, "8888999900");
     EXPECT_EQ(std::strlen(m_ops.FirmwareAuthFields().readerDataHex), 256u);
-    EXPECT_EQ(SentCodes(), (std::vector<std::uint8_t>{0xA0, 0x52, 0x54}));
+    EXPECT_EQ(Peer().Codes(), (std::vector<std::uint8_t>{0xA0, 0x52, 0x54}));
 }
 
 TEST_F(ReaderOpsTest, SecondGenerationHandsBackTheCardDecision)
@@ -223,8 +209,8 @@ TEST_F(ReaderOpsTest, SecondGenerationHandsBackTheCardDecision)
     ASSERT_EQ(m_ops.SecondGeneration(kPort, "20261212093005", std::string(596, 'F'), "00"), EReaderOpsResult::Ok);
     EXPECT_STREQ(m_ops.SecondGenerationFields().decision, "0");
     EXPECT_STREQ(m_ops.SecondGenerationFields().cardData, std::string(20, 'Z').c_str());
-    ASSERT_TRUE(m_peer->WaitForFrames(1));
-    const Bytes sent = m_peer->Received().at(0);
+    ASSERT_TRUE(Peer().WaitForFrames(1));
+    const Bytes sent = Peer().Received().at(0);
     ASSERT_EQ(sent.size(), 315u + 5);
     EXPECT_EQ(sent[3 + 15], 0xFF);
     EXPECT_EQ(sent[3 + 312], 0xFF);

@@ -53,13 +53,6 @@ struct SRig {
     {
         return ops.VerifyRequest(result, kPort, trade, "127.0.0.1", host.Port(), "3148995292", "RIVARUVERO          ");
     }
-    std::vector<std::uint8_t> ReaderCodes()
-    {
-        std::vector<std::uint8_t> codes;
-        for (const Bytes& f : peer->Received())
-            codes.push_back(f.size() > 3 ? f[3] : 0);
-        return codes;
-    }
     bool RecordUntouched() const { return std::string(result, sizeof(result)) == std::string(sizeof(result), '#'); }
 
     CTempPrefix prefix;
@@ -87,7 +80,7 @@ TEST(ReaderOpsVerify, RenewsTheKeyAndWritesTheRecord)
 
     // The reader got the host's date and its 48 key bytes ("AA.." from the stand-in host).
     ASSERT_TRUE(rig.peer->WaitForFrames(3));
-    EXPECT_EQ(rig.ReaderCodes(), (std::vector<std::uint8_t>{0xA0, 0x30, 0x40}));
+    EXPECT_EQ(rig.peer->Codes(), (std::vector<std::uint8_t>{0xA0, 0x30, 0x40}));
     const Bytes apply = rig.peer->Received().at(2);
     ASSERT_EQ(apply.size(), 68u);
     const std::string record(rig.result, sizeof(rig.result));
@@ -131,7 +124,7 @@ TEST(ReaderOpsVerify, FailuresAndTheirResults)
         EXPECT_EQ(rig.host.Requests().size(), c.hostRequests) << c.name;
         std::string tmlc;
         EXPECT_EQ(CConfigStore::ReadValue(CConfigStore::kZezerKey, "TmlcNo", 1, &tmlc), c.tmlcWritten) << c.name;
-        const auto codes = rig.ReaderCodes();
+        const auto codes = rig.peer->Codes();
         EXPECT_EQ(std::count(codes.begin(), codes.end(), 0x40) > 0, c.keyApplied) << c.name;
         EXPECT_EQ(rig.ops.KeyDataFields().keyId[0], '\0') << c.name;
     }

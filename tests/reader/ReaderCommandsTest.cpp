@@ -1,12 +1,11 @@
 #include "engine/reader/ReaderCommands.h"
 
-#include "support/PtyPeer.h"
+#include "support/ScriptedReader.h"
 #include "support/TempPrefix.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <map>
 #include <algorithm>
 #include <cctype>
 #include <ctime>
@@ -30,39 +29,27 @@ std::string LocalStamp()
     return text;
 }
 
-// The request's code and data (frame offsets 3 .. end - 2).
-Bytes Payload(const Bytes& frame)
-{
-    return Bytes(frame.begin() + 3, frame.end() - 2);
-}
-
 class ReaderCommandsTest : public ::testing::Test {
 protected:
-    // The reader answers each request code with the frames mapped to it (nothing if absent).
-    void Answer(std::map<std::uint8_t, Bytes> answers)
+    // The reader answers each request code with the frame mapped to it (nothing if absent).
+    void Answer(CScriptedReader::Answers answers)
     {
-        m_answers = std::move(answers);
-        m_peer = std::make_unique<CPtyPeer>(kPort, [this](const Bytes& frame) -> std::vector<CPtyPeer::SReply> {
-            auto it = frame.size() > 3 ? m_answers.find(frame[3]) : m_answers.end();
-            if (it == m_answers.end())
-                return {};
-            return {{it->second}};
-        });
+        m_reader = std::make_unique<CScriptedReader>(kPort, std::move(answers));
         ASSERT_EQ(m_link.Open(kPort, 115200), EReaderResult::Ok);
         m_link.SetWaitCap(1000);
         m_link.SetQuietMs(300);
     }
+    CPtyPeer& Peer() { return m_reader->Peer(); }
     Bytes OnlyRequest()
     {
-        m_peer->WaitForFrames(1);
-        auto frames = m_peer->Received();
+        Peer().WaitForFrames(1);
+        auto frames = Peer().Received();
         EXPECT_EQ(frames.size(), 1u);
-        return frames.empty() ? Bytes{} : Payload(frames[0]);
+        return frames.empty() ? Bytes{} : CPtyPeer::Payload(frames[0]);
     }
 
     CTempPrefix m_prefix;
-    std::map<std::uint8_t, Bytes> m_answers;
-    std::unique_ptr<CPtyPeer> m_peer;
+    std::unique_ptr<CScriptedReader> m_reader;
     CReaderLink m_link;
     CReaderCommands m_commands{m_link};
 };
@@ -72,12 +59,12 @@ TEST_F(ReaderCommandsTest, ResetAcceptAndEject)
     Answer({{0xA0, CPtyPeer::Frame(CReaderFrame::Ack)}, {0x22, CPtyPeer::Frame(CReaderFrame::Ack)},
             {0x24, CPtyPeer::Frame(0x19, CPtyPeer::Text("00"))}});
     EXPECT_EQ(m_commands.ResetReader(), EReaderResult::Ok);
-    EXPECT_EQ(m_peer->Received().at(0), (Bytes{0x02, 0x00, 0x04, 0xA0, 0x39, 0x39, 0x03, 0xA7}));
+    EXPECT_EQ(Peer().Received().at(0), (Bytes{0x02, 0x00, 0x04, 0xA0, 0x39, 0x39, 0x03, 0xA7}));
     EXPECT_EQ(m_commands.AcceptCard(), EReaderResult::Ok);
     // Eject answered by a foreign code: 8 without a retry.
     EXPECT_EQ(m_commands.EjectCard(), EReaderResult::Bad);
-    m_peer->WaitForFrames(3);
-    const auto frames = m_peer->Received();
+    Peer().WaitForFrames(3);
+    const auto frames = Peer().Received();
     ASSERT_EQ(frames.size(), 3u);
     EXPECT_EQ(frames[1], CPtyPeer::Frame(0x22));
     EXPECT_EQ(frames[2], CPtyPeer::Frame(0x24));
@@ -99,7 +86,7 @@ TEST_F(ReaderCommandsTest, CardStateReplies)
         {"silence", {}, EReaderResult::Bad},
     };
     for (const SCase& c : cases) {
-        m_answers[0x26] = c.answer;
+        m_reader->SetAnswer(0x26, c.answer);
         std::memcpy(state, "xx", 2);
         m_commands.QueryCardState();
         EXPECT_EQ(m_commands.ReceiveCardState(state), c.result) << c.name;
@@ -133,8 +120,8 @@ TEST_F(ReaderCommandsTest, ReaderInfoCarriesTheLocalTimeAndSplitsTheReply)
 
     // A literal time goes out unchanged.
     m_commands.RequestReaderInfo("20261212093005");
-    m_peer->WaitForFrames(2);
-    EXPECT_EQ(Payload(m_peer->Received().at(1)), CPtyPeer::Text("\x58" "20261212093005"));
+    Peer().WaitForFrames(2);
+    EXPECT_EQ(CPtyPeer::Payload(Peer().Received().at(1)), CPtyPeer::Text("\x58" "20261212093005"));
 }
 
 TEST_F(ReaderCommandsTest, KeyRenewalDataAndAnswer)
@@ -157,8 +144,8 @@ TEST_F(ReaderCommandsTest, KeyRenewalDataAndAnswer)
     for (int i = 0; i < 48; ++i)
         hex += i % 2 ? "a5" : "0F";
     ASSERT_EQ(m_commands.SendKeyRenewalAnswer("20261212093005", hex), EReaderResult::Ok);
-    m_peer->WaitForFrames(2);
-    const Bytes request = Payload(m_peer->Received().at(1));
+    Peer().WaitForFrames(2);
+    const Bytes request = CPtyPeer::Payload(Peer().Received().at(1));
     ASSERT_EQ(request.size(), 63u);
     EXPECT_EQ(request[0], 0x40);
     EXPECT_EQ(std::string(request.begin() + 1, request.begin() + 15), "20261212093005");
@@ -168,8 +155,8 @@ TEST_F(ReaderCommandsTest, KeyRenewalDataAndAnswer)
 
     // A short identification and a short key are space-filled.
     m_commands.SendKeyRenewalAnswer("2026", "FF");
-    m_peer->WaitForFrames(3);
-    const Bytes shortRequest = Payload(m_peer->Received().at(2));
+    Peer().WaitForFrames(3);
+    const Bytes shortRequest = CPtyPeer::Payload(Peer().Received().at(2));
     EXPECT_EQ(std::string(shortRequest.begin() + 1, shortRequest.begin() + 15), "2026          ");
     EXPECT_EQ(shortRequest[15], 0xFF);
     EXPECT_EQ(shortRequest[16], ' ');
@@ -205,10 +192,10 @@ TEST_F(ReaderCommandsTest, UpdateAuthorisationLayouts)
     EXPECT_EQ(std::string(answer.version, 10), version);
     EXPECT_EQ(answer.block[127], 0x22);
 
-    m_peer->WaitForFrames(2);
-    const auto frames = m_peer->Received();
-    EXPECT_EQ(Payload(frames.at(0)), CPtyPeer::Text("\x52" "0102"));
-    const Bytes sent = Payload(frames.at(1));
+    Peer().WaitForFrames(2);
+    const auto frames = Peer().Received();
+    EXPECT_EQ(CPtyPeer::Payload(frames.at(0)), CPtyPeer::Text("\x52" "0102"));
+    const Bytes sent = CPtyPeer::Payload(frames.at(1));
     ASSERT_EQ(sent.size(), 767u);
     auto text = [&](std::size_t offset, std::size_t width) { return std::string(sent.begin() + offset, sent.begin() + offset + width); };
     EXPECT_EQ(sent[0], 0x54);
@@ -247,8 +234,8 @@ TEST_F(ReaderCommandsTest, ApprovalAnswerDecodesAtMost298Bytes)
 
     // Short issuer data: zero bytes after its end; an odd digit is dropped.
     m_commands.SendApprovalAnswer("20261212093005", "12345", "01");
-    m_peer->WaitForFrames(2);
-    const Bytes shortSent = Payload(m_peer->Received().at(1));
+    Peer().WaitForFrames(2);
+    const Bytes shortSent = CPtyPeer::Payload(Peer().Received().at(1));
     EXPECT_EQ(shortSent[15], 0x12);
     EXPECT_EQ(shortSent[16], 0x34);
     EXPECT_EQ(shortSent[17], 0x00);

@@ -30,12 +30,6 @@ Bytes Cat(std::initializer_list<Bytes> parts)
 Bytes T(const std::string& text) { return Bytes(text.begin(), text.end()); }
 Bytes Fill(std::size_t n, std::uint8_t b) { return Bytes(n, b); }
 
-// The payload (code and data) of a recorded frame.
-Bytes Payload(const Bytes& frame)
-{
-    return frame.size() >= 6 ? Bytes(frame.begin() + 3, frame.end() - 2) : Bytes{};
-}
-
 // Data of an IC card answer (0x11) with `icLength` bytes of IC data.
 Bytes IcCardData(const std::string& result, std::size_t icLength, const std::string& count, const std::string& block10 = "")
 {
@@ -112,11 +106,11 @@ TEST_F(ReaderTransactionTest, CardReadRequestCarriesItsFixedLayout)
     ASSERT_EQ(frames.size(), 1u);
     EXPECT_EQ(frames[0][1], 0x00);
     EXPECT_EQ(frames[0][2], 89);  // LEN = 88 + 1
-    EXPECT_EQ(Payload(frames[0]), expected);
+    EXPECT_EQ(CPtyPeer::Payload(frames[0]), expected);
 
     // Other types carry "006"; the text is left-aligned and cut at 32 bytes.
     ASSERT_EQ(m_commands.RequestCardRead("01", "1234", '0', '0', std::string(40, 'x')), EReaderResult::Ok);
-    const Bytes second = Payload(Sent(2)[1]);
+    const Bytes second = CPtyPeer::Payload(Sent(2)[1]);
     EXPECT_EQ(Bytes(second.begin() + 3, second.begin() + 13), T("0000001234"));
     EXPECT_EQ(Bytes(second.begin() + 35, second.begin() + 38), T("006"));
     EXPECT_EQ(Bytes(second.begin() + 56, second.end()), T(std::string(32, 'x')));
@@ -124,7 +118,7 @@ TEST_F(ReaderTransactionTest, CardReadRequestCarriesItsFixedLayout)
     // Fixed-width fields of a caller end at their first zero byte, as C text does.
     using namespace std::string_view_literals;
     ASSERT_EQ(m_commands.RequestCardRead("06\0"sv, "50000\0\0\0\0\0"sv, '0', '0', "AB\0\0\0\0"sv), EReaderResult::Ok);
-    const Bytes third = Payload(Sent(3)[2]);
+    const Bytes third = CPtyPeer::Payload(Sent(3)[2]);
     EXPECT_EQ(Bytes(third.begin() + 1, third.begin() + 13), T("060000050000"));
     EXPECT_EQ(Bytes(third.begin() + 35, third.begin() + 38), T("140"));
     EXPECT_EQ(Bytes(third.begin() + 56, third.end()), T("AB" + std::string(30, ' ')));
@@ -156,24 +150,24 @@ TEST_F(ReaderTransactionTest, PadRequestsAreBuiltFromTheirLayouts)
                              T(Line("LINE FOUR"))});
     const Bytes pinEntry = Cat({{0xA3}, T("0"), T("13"), lines, {0x1C}, T("03")});
     EXPECT_EQ(pinEntry.size(), 74u);
-    EXPECT_EQ(Payload(frames[0]), pinEntry);
-    EXPECT_EQ(Payload(frames[1])[1], '1');
+    EXPECT_EQ(CPtyPeer::Payload(frames[0]), pinEntry);
+    EXPECT_EQ(CPtyPeer::Payload(frames[1])[1], '1');
 
     const Bytes cardPin = Cat({{0xA4}, T("102"), {0x1C}, T("01"), T("5E1A09C3D47B28F6"), T("0006"), lines, {0x1C}, T("03")});
     EXPECT_EQ(cardPin.size(), 3u + 94u);
-    EXPECT_EQ(Payload(frames[2]), cardPin);
+    EXPECT_EQ(CPtyPeer::Payload(frames[2]), cardPin);
 
     const Bytes signature = Cat({{0xA1}, T("00"), T("5E1A09C3D47B28F6"), lines});
     EXPECT_EQ(signature.size(), 86u);
-    EXPECT_EQ(Payload(frames[3]), signature);
+    EXPECT_EQ(CPtyPeer::Payload(frames[3]), signature);
 
     const Bytes selection = Cat({{0xC3}, T(Line("TITLE")), {0x1C}, T("ACC-1"), {0x1C}, T("ACC-22"), {0x1C}, T("ACC-333"),
                                  {0x1C, 0x1C, 0x1C, 0x1C, 0x1C}, T("X"), {0x1C, 0x1C, 0x1C}, T("00")});
     EXPECT_EQ(selection.size(), 30u + 5 + 6 + 7 + 1);
-    EXPECT_EQ(Payload(frames[4]), selection);
+    EXPECT_EQ(CPtyPeer::Payload(frames[4]), selection);
 
-    EXPECT_EQ(Payload(frames[5]), Cat({{0x18}, T("1234"), T("56")}));
-    EXPECT_EQ(Payload(frames[6]), Cat({{0x32}, T("110-123-456"), Fill(5, 0)}));
+    EXPECT_EQ(CPtyPeer::Payload(frames[5]), Cat({{0x18}, T("1234"), T("56")}));
+    EXPECT_EQ(CPtyPeer::Payload(frames[6]), Cat({{0x32}, T("110-123-456"), Fill(5, 0)}));
 }
 
 // ---- the card-data wait ----
@@ -244,7 +238,7 @@ TEST_F(ReaderTransactionTest, CardWaitKeepsItsRequestAndPromptAcrossPolls)
 {
     m_peer->SetHandler([](const Bytes& frame) {
         std::vector<CPtyPeer::SReply> replies;
-        const Bytes payload = Payload(frame);
+        const Bytes payload = CPtyPeer::Payload(frame);
         if (payload == Bytes{0xA2})
             replies.push_back({CPtyPeer::Frame(0x16), 0});
         if (!payload.empty() && payload[0] == 0x17) {
@@ -267,7 +261,7 @@ TEST_F(ReaderTransactionTest, CardWaitKeepsItsRequestAndPromptAcrossPolls)
     ASSERT_TRUE(m_peer->WaitForFrames(3));
     std::vector<Bytes> payloads;
     for (const Bytes& frame : m_peer->Received())
-        payloads.push_back(Payload(frame));
+        payloads.push_back(CPtyPeer::Payload(frame));
     EXPECT_EQ(payloads, (std::vector<Bytes>{{0xA2}, {0x17, '0', '0'}, {0x99}}));
 }
 
@@ -389,14 +383,14 @@ TEST_F(ReaderTransactionTest, ReadAndSignModeLooksFirstThenAsksWithSignatureRequ
     // Nothing waiting: the single code 0xA2 asks the pad to send it again.
     m_peer->SetHandler([](const Bytes& frame) {
         std::vector<CPtyPeer::SReply> replies;
-        if (Payload(frame) == Bytes{0xA2})
+        if (CPtyPeer::Payload(frame) == Bytes{0xA2})
             replies.push_back({CPtyPeer::Frame(0x11, IcCardData("00", 5, "00")), 0});
         return replies;
     });
     Commands::SCardData again;
     ASSERT_EQ(m_commands.ReceiveCardData("01", '3', again), EReaderResult::Ok);
     EXPECT_EQ(again.icLength, 5u);
-    EXPECT_EQ(Payload(Sent(1)[0]), Bytes{0xA2});
+    EXPECT_EQ(CPtyPeer::Payload(Sent(1)[0]), Bytes{0xA2});
 }
 
 // ---- pad answers ----
@@ -442,7 +436,7 @@ TEST_F(ReaderTransactionTest, MalformedPadAnswerIsAskedForAgainWithNak)
     Bytes bad = good;
     bad.back() ^= 0x01;
     m_peer->SetHandler([good](const Bytes& frame) {
-        return Payload(frame) == Bytes{0x15} ? std::vector<CPtyPeer::SReply>{{good, 0}} : std::vector<CPtyPeer::SReply>{};
+        return CPtyPeer::Payload(frame) == Bytes{0x15} ? std::vector<CPtyPeer::SReply>{{good, 0}} : std::vector<CPtyPeer::SReply>{};
     });
     m_peer->Write(bad);
     Commands::SCardPinAnswer out;
@@ -494,7 +488,7 @@ TEST_F(ReaderTransactionTest, SignatureAnswers)
     for (const SCase& c : cases) {
         auto peer = std::make_unique<CPtyPeer>(kPort + 1, [&c](const Bytes& frame) {
             std::vector<CPtyPeer::SReply> replies;
-            if (Payload(frame) == Bytes{0xA2} && !c.answer.empty())
+            if (CPtyPeer::Payload(frame) == Bytes{0xA2} && !c.answer.empty())
                 replies.push_back({c.answer, 0});
             return replies;
         });
@@ -512,7 +506,7 @@ TEST_F(ReaderTransactionTest, SignatureAnswers)
         const auto frames = peer->Received();
         EXPECT_EQ(frames.size(), expected) << c.name;
         ASSERT_FALSE(frames.empty()) << c.name;
-        EXPECT_EQ(Payload(frames.back()) == Bytes{0x04}, c.eot) << c.name;
+        EXPECT_EQ(CPtyPeer::Payload(frames.back()) == Bytes{0x04}, c.eot) << c.name;
         if (std::string(c.name) == "empty signature") {
             EXPECT_EQ(out.length, 0u);
             EXPECT_FALSE(out.hasTrailer);
