@@ -8,13 +8,17 @@
 // Without an application object that can show widgets every window counts as cancelled.
 class CQtSignatureWindows final : public CSignatureWindows {
 public:
-    int PadReadSign(int readerPort, char (&readerMode)[3], std::string_view totalText, std::string_view inputMode,
-                    SCardOutputs& card, SSignatureOutputs& signature, std::string_view signFile) override;
-    int PadSign(int padPort, int baud, std::string_view amountText, SSignatureOutputs& signature,
-                std::string_view signFile) override;
-    int TouchSign(SSignatureOutputs& signature, std::string_view signFile) override;
+    EWindowResult PadReadSign(int readerPort, char (&readerMode)[3], std::string_view totalText, std::string_view inputMode,
+                              SCardOutputs& card, SSignatureOutputs& signature, std::string_view signFile) override;
+    EWindowResult PadSign(int padPort, int baud, std::string_view amountText, SSignatureOutputs& signature,
+                          std::string_view signFile) override;
+    EWindowResult TouchSign(SSignatureOutputs& signature, std::string_view signFile) override;
 
 private:
+    // A window routine's length-or-code as the flows see it: Ok with the length in the
+    // output, or the window's negative code.
+    static EWindowResult Outcome(int routineResult, SSignatureOutputs& signature);
+
     CPadReadSignWindow m_padReadSign;
     CPadSignWindow m_padSign;
     CTouchSignWindow m_touchSign;

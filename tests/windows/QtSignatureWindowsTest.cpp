@@ -18,9 +18,9 @@ protected:
     int PadReadSign(int port)
     {
         char mode[3] = "01";
-        return m_windows.PadReadSign(port, mode, "0000050000", "1", m_card, m_signature, kSignFile);
+        return static_cast<int>(m_windows.PadReadSign(port, mode, "0000050000", "1", m_card, m_signature, kSignFile));
     }
-    int PadSign(int port) { return m_windows.PadSign(port, 38400, "50000", m_signature, kSignFile); }
+    int PadSign(int port) { return static_cast<int>(m_windows.PadSign(port, 38400, "50000", m_signature, kSignFile)); }
 
     CQtSignatureWindows m_windows;
     SCardOutputs m_card;
@@ -71,7 +71,7 @@ TEST_F(QtSignatureWindowsTest, EachCallShowsItsWindow)
     CWindowDriver driver;
     EXPECT_EQ(PadReadSign(kPort), -5);
     EXPECT_EQ(PadSign(kPort), -5);
-    EXPECT_EQ(m_windows.TouchSign(m_signature, kSignFile), -5);
+    EXPECT_EQ(m_windows.TouchSign(m_signature, kSignFile), EWindowResult::Cancelled);
     EXPECT_EQ(driver.Shown(), 3);
 }
 
