@@ -1,8 +1,13 @@
 #include "engine/reader/ReaderCommands.h"
 
 #include "engine/reader/ReaderCommandLayouts.h"
+#include "engine/reader/ReaderFieldReader.h"
 #include "platform/HexText.h"
 #include "platform/TimeStamp.h"
+
+#include <cstddef>
+#include <initializer_list>
+#include <utility>
 
 namespace {
 
@@ -13,6 +18,46 @@ std::size_t LayOut(std::uint8_t* buffer, const CWireLayout& layout)
 {
     return CReaderFieldWriter(buffer, CReaderLink::kBufferSize, layout).End();
 }
+
+// True when an output area is an answer's data as its table lays it out: as long as the
+// table, and each named member where the table puts its field.
+consteval bool Mirrors(const CWireLayout& layout, std::size_t size,
+                       std::initializer_list<std::pair<std::string_view, std::size_t>> members)
+{
+    for (const auto& [name, offset] : members)
+        if (layout.At(name).offset != offset)
+            return false;
+    return size == layout.Length();
+}
+
+using C = CReaderCommands;
+static_assert(Mirrors(L::kCardState, 2, {{"State", 0}}));
+static_assert(Mirrors(L::kReaderInfo, sizeof(C::SReaderInfo),
+                      {{"Identification", offsetof(C::SReaderInfo, identification)},
+                       {"Version", offsetof(C::SReaderInfo, version)},
+                       {"Info2", offsetof(C::SReaderInfo, info2)},
+                       {"Info3", offsetof(C::SReaderInfo, info3)}}));
+static_assert(Mirrors(L::kSelfCheck, sizeof(C::SSelfCheck),
+                      {{"Result", offsetof(C::SSelfCheck, result)}, {"Detail", offsetof(C::SSelfCheck, detail)}}));
+static_assert(Mirrors(L::kKeyRenewalData, sizeof(C::SKeyRenewalData),
+                      {{"Identification", offsetof(C::SKeyRenewalData, identification)},
+                       {"Block", offsetof(C::SKeyRenewalData, block)},
+                       {"ReaderCode", offsetof(C::SKeyRenewalData, code)}}));
+static_assert(Mirrors(L::kUpdateData, sizeof(C::SUpdateData),
+                      {{"Identification", offsetof(C::SUpdateData, identification)},
+                       {"Version", offsetof(C::SUpdateData, version)},
+                       {"Value", offsetof(C::SUpdateData, value)},
+                       {"Block", offsetof(C::SUpdateData, block)},
+                       {"Tail", offsetof(C::SUpdateData, tail)}}));
+static_assert(Mirrors(L::kUpdateAnswer, sizeof(C::SUpdateAnswer),
+                      {{"Result", offsetof(C::SUpdateAnswer, result)},
+                       {"Message", offsetof(C::SUpdateAnswer, message)},
+                       {"Block32", offsetof(C::SUpdateAnswer, block32)},
+                       {"Version", offsetof(C::SUpdateAnswer, version)},
+                       {"Block", offsetof(C::SUpdateAnswer, block)}}));
+static_assert(Mirrors(L::kApprovalResult, sizeof(C::SApprovalResult),
+                      {{"Decision", offsetof(C::SApprovalResult, decision)},
+                       {"Block", offsetof(C::SApprovalResult, block)}}));
 
 } // namespace
 
@@ -37,7 +82,7 @@ EReaderResult CReaderCommands::SendRequest(const CWireLayout& layout,
 }
 
 EReaderResult CReaderCommands::ReceiveAnswer(std::uint8_t code, int waitMs, const CWireLayout& layout, EAfter after,
-                                             const std::function<void(const CReaderFieldReader&)>& take)
+                                             void* area)
 {
     const EReaderResult result = m_link.ReceiveExpected(code, waitMs);
     if (result != EReaderResult::Ok)
@@ -45,7 +90,7 @@ EReaderResult CReaderCommands::ReceiveAnswer(std::uint8_t code, int waitMs, cons
     const CReaderFieldReader answer({m_link.Buffer(), CReaderFrame::DataOffset + m_link.DataLength()}, layout);
     const bool complete = answer.Covers();
     if (complete)
-        take(answer);
+        answer.CopyRun(0, layout.Length(), area);
     if (after == EAfter::Wipe)
         m_link.ClearBuffer(); // key material does not stay in the frame buffer
     return complete ? EReaderResult::Ok : EReaderResult::Bad;
@@ -79,8 +124,7 @@ EReaderResult CReaderCommands::QueryCardState()
 
 EReaderResult CReaderCommands::ReceiveCardState(char state[2])
 {
-    return ReceiveAnswer(L::kCardStateCode, kReplyWaitMs, L::kCardState, EAfter::Keep,
-                         [&](const CReaderFieldReader& answer) { answer.Copy(L::kCardState.At("State"), state); });
+    return ReceiveAnswer(L::kCardStateCode, kReplyWaitMs, L::kCardState, EAfter::Keep, state);
 }
 
 // ---- reader information ----
@@ -99,13 +143,7 @@ EReaderResult CReaderCommands::RequestReaderInfo(std::string_view dateTime14)
 
 EReaderResult CReaderCommands::ReceiveReaderInfo(SReaderInfo& info)
 {
-    constexpr const CWireLayout& A = L::kReaderInfo;
-    return ReceiveAnswer(L::kReaderInfoCode, kReplyWaitMs, A, EAfter::Keep, [&](const CReaderFieldReader& answer) {
-        answer.Copy(A.At("Identification"), info.identification);
-        answer.Copy(A.At("Version"), info.version);
-        answer.Copy(A.At("Info2"), info.info2);
-        answer.Copy(A.At("Info3"), info.info3);
-    });
+    return ReceiveAnswer(L::kReaderInfoCode, kReplyWaitMs, L::kReaderInfo, EAfter::Keep, &info);
 }
 
 // ---- self-check ----
@@ -117,11 +155,7 @@ EReaderResult CReaderCommands::RequestSelfCheck()
 
 EReaderResult CReaderCommands::ReceiveSelfCheck(SSelfCheck& check)
 {
-    constexpr const CWireLayout& A = L::kSelfCheck;
-    return ReceiveAnswer(L::kSelfCheckCode, kReplyWaitMs, A, EAfter::Keep, [&](const CReaderFieldReader& answer) {
-        answer.Copy(A.At("Result"), check.result);
-        answer.Copy(A.At("Detail"), check.detail);
-    });
+    return ReceiveAnswer(L::kSelfCheckCode, kReplyWaitMs, L::kSelfCheck, EAfter::Keep, &check);
 }
 
 // ---- key renewal ----
@@ -133,12 +167,7 @@ EReaderResult CReaderCommands::RequestKeyRenewalData()
 
 EReaderResult CReaderCommands::ReceiveKeyRenewalData(SKeyRenewalData& data)
 {
-    constexpr const CWireLayout& A = L::kKeyRenewalData;
-    return ReceiveAnswer(L::kKeyRenewalDataCode, kKeyDataWaitMs, A, EAfter::Wipe, [&](const CReaderFieldReader& answer) {
-        answer.Copy(A.At("Identification"), data.identification);
-        answer.Copy(A.At("Block"), data.block);
-        answer.Copy(A.At("ReaderCode"), data.code);
-    });
+    return ReceiveAnswer(L::kKeyRenewalDataCode, kKeyDataWaitMs, L::kKeyRenewalData, EAfter::Wipe, &data);
 }
 
 EReaderResult CReaderCommands::SendKeyRenewalAnswer(std::string_view tradeId14, std::string_view keyHex96)
@@ -163,14 +192,7 @@ EReaderResult CReaderCommands::RequestUpdateData(std::string_view value4)
 
 EReaderResult CReaderCommands::ReceiveUpdateData(SUpdateData& data)
 {
-    constexpr const CWireLayout& A = L::kUpdateData;
-    return ReceiveAnswer(L::kUpdateDataCode, kReplyWaitMs, A, EAfter::Wipe, [&](const CReaderFieldReader& answer) {
-        answer.Copy(A.At("Identification"), data.identification);
-        answer.Copy(A.At("Version"), data.version);
-        answer.Copy(A.At("Value"), data.value);
-        answer.Copy(A.At("Block"), data.block);
-        answer.Copy(A.At("Tail"), data.tail);
-    });
+    return ReceiveAnswer(L::kUpdateDataCode, kReplyWaitMs, L::kUpdateData, EAfter::Wipe, &data);
 }
 
 EReaderResult CReaderCommands::SendUpdateAnswer(const SUpdateAnswerRequest& r)
@@ -191,14 +213,7 @@ EReaderResult CReaderCommands::SendUpdateAnswer(const SUpdateAnswerRequest& r)
 
 EReaderResult CReaderCommands::ReceiveUpdateAnswer(SUpdateAnswer& answer)
 {
-    constexpr const CWireLayout& A = L::kUpdateAnswer;
-    return ReceiveAnswer(L::kUpdateAnswerCode, kReplyWaitMs, A, EAfter::Wipe, [&](const CReaderFieldReader& frame) {
-        frame.Copy(A.At("Result"), answer.result);
-        frame.Copy(A.At("Message"), answer.message);
-        frame.Copy(A.At("Block32"), answer.block32);
-        frame.Copy(A.At("Version"), answer.version);
-        frame.Copy(A.At("Block"), answer.block);
-    });
+    return ReceiveAnswer(L::kUpdateAnswerCode, kReplyWaitMs, L::kUpdateAnswer, EAfter::Wipe, &answer);
 }
 
 // ---- completion of an approved IC transaction ----
@@ -218,10 +233,5 @@ EReaderResult CReaderCommands::SendApprovalAnswer(std::string_view tradeId14, st
 
 EReaderResult CReaderCommands::ReceiveApprovalResult(SApprovalResult& approval)
 {
-    constexpr const CWireLayout& A = L::kApprovalResult;
-    return ReceiveAnswer(L::kApprovalResultCode, kApprovalWaitMs, A, EAfter::Wipe,
-                         [&](const CReaderFieldReader& answer) {
-                             answer.Copy(A.At("Decision"), &approval.decision);
-                             answer.Copy(A.At("Block"), approval.block);
-                         });
+    return ReceiveAnswer(L::kApprovalResultCode, kApprovalWaitMs, L::kApprovalResult, EAfter::Wipe, &approval);
 }

@@ -1,5 +1,4 @@
 #pragma once
-#include "engine/reader/ReaderFieldReader.h"
 #include "engine/reader/ReaderFieldWriter.h"
 #include "engine/reader/ReaderLink.h"
 
@@ -24,7 +23,8 @@ public:
     static constexpr int kApprovalWaitMs = 5000;
     static constexpr std::size_t kIssuerHexMax = 596; // issuer data as hexadecimal text
 
-    // Response fields, as the reader sent them.
+    // Response data as the reader sent it, laid out as the answer's table
+    // (CReaderCommandLayouts).
     struct SReaderInfo {
         char identification[32];
         char version[10];   // 4 + 4 + 2
@@ -104,10 +104,9 @@ public:
 private:
     // Answer frames whose data held key material are wiped from the frame buffer.
     enum class EAfter { Keep, Wipe };
-    // Receives answer `code` and hands it to `take` when it covers the whole `layout`
-    // (Bad otherwise).
-    EReaderResult ReceiveAnswer(std::uint8_t code, int waitMs, const CWireLayout& layout, EAfter after,
-                                const std::function<void(const CReaderFieldReader&)>& take);
+    // Receives answer `code` and copies its data into `area`, which holds the data as
+    // `layout` lays it out; Bad when the answer is shorter than the table.
+    EReaderResult ReceiveAnswer(std::uint8_t code, int waitMs, const CWireLayout& layout, EAfter after, void* area);
     // Sends a request laid out on `layout` and completed by `fill`.
     EReaderResult SendRequest(const CWireLayout& layout, const std::function<void(const CReaderFieldWriter&)>& fill);
 
