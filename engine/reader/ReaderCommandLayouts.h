@@ -157,11 +157,11 @@ public:
                                                       kAnswerBase};
 };
 
-static_assert(CReaderCommandLayouts::kReset.IsTiled() && CReaderCommandLayouts::kReaderInfoRequest.IsTiled());
-static_assert(CReaderCommandLayouts::kKeyRenewalAnswer.IsTiled() && CReaderCommandLayouts::kUpdateDataRequest.IsTiled());
-static_assert(CReaderCommandLayouts::kUpdateAnswerRequest.IsTiled() && CReaderCommandLayouts::kApprovalAnswer.IsTiled());
-static_assert(CReaderCommandLayouts::kFirmwareBlock.IsTiled() && CReaderCommandLayouts::kCardState.IsTiled());
-static_assert(CReaderCommandLayouts::kReaderInfo.IsTiled() && CReaderCommandLayouts::kSelfCheck.IsTiled());
-static_assert(CReaderCommandLayouts::kKeyRenewalData.IsTiled() && CReaderCommandLayouts::kUpdateData.IsTiled());
-static_assert(CReaderCommandLayouts::kUpdateAnswer.IsTiled() && CReaderCommandLayouts::kApprovalResult.IsTiled());
-static_assert(CReaderCommandLayouts::kFirmwareBlockAnswer.IsTiled());
+namespace ReaderCommandLayoutChecks {
+using L = CReaderCommandLayouts;
+static_assert(L::kReset.IsTiled() && L::kReaderInfoRequest.IsTiled() && L::kKeyRenewalAnswer.IsTiled());
+static_assert(L::kUpdateDataRequest.IsTiled() && L::kUpdateAnswerRequest.IsTiled() && L::kApprovalAnswer.IsTiled());
+static_assert(L::kFirmwareBlock.IsTiled() && L::kCardState.IsTiled() && L::kReaderInfo.IsTiled());
+static_assert(L::kSelfCheck.IsTiled() && L::kKeyRenewalData.IsTiled() && L::kUpdateData.IsTiled());
+static_assert(L::kUpdateAnswer.IsTiled() && L::kApprovalResult.IsTiled() && L::kFirmwareBlockAnswer.IsTiled());
+}  // namespace ReaderCommandLayoutChecks

@@ -83,7 +83,8 @@ EReaderResult CReaderLink::ReceiveFrame(std::uint8_t* buffer, std::size_t capaci
 // `quietUntil` is when the receive ends if no frame gets under way. Every byte that a
 // frame takes in gives the reader another `waitMs`, so a slow frame is never cut; bytes
 // that no frame takes (noise before STX, or beyond the buffer) give no extra time.
-EReaderResult CReaderLink::ReceiveFrameBy(std::uint8_t* buffer, std::size_t capacity, int waitMs, Clock::time_point quietUntil)
+EReaderResult CReaderLink::ReceiveFrameBy(std::uint8_t* buffer, std::size_t capacity, int waitMs,
+                                          Clock::time_point quietUntil)
 {
     if (!IsOpen())
         return EReaderResult::NotOpen;

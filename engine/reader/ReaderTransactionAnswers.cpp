@@ -182,7 +182,8 @@ EReaderResult CReaderTransactionAnswers::ParseCardPinAnswer(std::span<const std:
 void CReaderTransactionAnswers::ParseAccountAnswer(std::span<const std::uint8_t> frame, SAccountAnswer& out)
 {
     // LEN follows STX, big-endian.
-    out.frameLength = frame.size() >= CReaderFrame::HeaderSize ? static_cast<std::uint16_t>(frame[1] << 8 | frame[2]) : 0;
+    out.frameLength =
+        frame.size() >= CReaderFrame::HeaderSize ? static_cast<std::uint16_t>(frame[1] << 8 | frame[2]) : 0;
     CReaderFieldReader(frame, L::kAccountAnswer).Copy(L::kAccountAnswer.At("Account"), out.account);
 }
 

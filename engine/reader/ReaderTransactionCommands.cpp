@@ -33,7 +33,8 @@ std::string_view View(std::span<const std::uint8_t> bytes)
 }
 
 // The four display lines in the place `field` of `request` keeps for them.
-void PutLines(const CReaderFieldWriter& request, const SWireField& field, const CReaderTransactionCommands::PadLines& lines)
+void PutLines(const CReaderFieldWriter& request, const SWireField& field,
+              const CReaderTransactionCommands::PadLines& lines)
 {
     request.Within(field, L::kDisplayLines).PutEach("Line", lines);
 }
@@ -164,7 +165,8 @@ EReaderResult CReaderTransactionCommands::WaitForCardData(std::string_view type,
                 m_cardWait.promptAnswered = true;
                 m_link.Pause(kPromptPauseMs);
             }
-            if (std::chrono::steady_clock::now() - started >= std::chrono::milliseconds(m_link.WaitFor(kProgressBoundMs)))
+            const auto bound = std::chrono::milliseconds(m_link.WaitFor(kProgressBoundMs));
+            if (std::chrono::steady_clock::now() - started >= bound)
                 return EReaderResult::Silence;
             continue;
         }
@@ -240,8 +242,11 @@ EReaderResult CReaderTransactionCommands::StartCardPinEntry(std::string_view car
     // The number up to its first "=", masked digits sent as "0"; at most 40 characters.
     CWipedBuffer<L::kCardNumberCapacity> number;
     std::size_t length = 0;
-    for (std::size_t i = 0; i < cardNumber.size() && i < number.size() && cardNumber[i] != '=' && cardNumber[i] != '\0'; ++i)
-        number.data()[length++] = cardNumber[i] == '*' ? '0' : cardNumber[i];
+    for (const char c : cardNumber.substr(0, std::min(cardNumber.size(), number.size()))) {
+        if (c == '=' || c == '\0')
+            break;
+        number.data()[length++] = c == '*' ? '0' : c;
+    }
     return StartOnPad(
         [&](std::uint8_t* b) {
             const CReaderFieldWriter request(b, CReaderLink::kBufferSize, R);
@@ -272,7 +277,8 @@ EReaderResult CReaderTransactionCommands::StartAccountSelection(std::string_view
             // Each field with its own length, closed by FS.
             std::size_t at = request.End();
             for (std::size_t i = 0; i < L::kAccountFieldCount; ++i) {
-                const std::string_view field = i < fields.size() ? CWireLayout::UpToZero(fields[i]) : std::string_view();
+                const std::string_view field =
+                    i < fields.size() ? CWireLayout::UpToZero(fields[i]) : std::string_view();
                 const std::size_t n = std::min(field.size(), L::kAccountFieldCapacity);
                 std::memcpy(b + at, field.data(), n);
                 at += n;
