@@ -28,23 +28,22 @@ private:
     CReaderLink& m_link;
 };
 
-// Copies `width` bytes and terminates; `out` holds width + 1.
-template <std::size_t N>
-void CopyText(char (&out)[N], const void* source, std::size_t width)
+// A reply field as text: its bytes, then a terminator (`out` holds one more byte).
+template <std::size_t N, typename TByte, std::size_t Width>
+void CopyText(char (&out)[N], const TByte (&field)[Width])
 {
-    static_assert(N > 0);
-    const std::size_t n = width < N - 1 ? width : N - 1;
-    std::memcpy(out, source, n);
-    out[n] = '\0';
+    static_assert(sizeof(TByte) == 1 && N == Width + 1);
+    std::memcpy(out, field, Width);
+    out[Width] = '\0';
 }
 
-template <std::size_t N>
-void CopyHex(char (&out)[N], const std::uint8_t* bytes, std::size_t size)
+// A reply block as upper-case hexadecimal text and a terminator.
+template <std::size_t N, std::size_t Size>
+void CopyHex(char (&out)[N], const std::uint8_t (&block)[Size])
 {
-    static_assert(N > 0);
-    const std::size_t n = size * 2 < N ? size : (N - 1) / 2;
-    CReaderCommands::HexEncode(bytes, n, out);
-    out[2 * n] = '\0';
+    static_assert(N == 2 * Size + 1);
+    CReaderCommands::HexEncode(block, Size, out);
+    out[2 * Size] = '\0';
 }
 
 constexpr const CWireLayout& kRequest = CHostMessageLayouts::kKeyRenewalRequest;
@@ -114,12 +113,12 @@ EReaderOpsResult CReaderOps::ReaderInfo(int port)
     if (result != R::Ok)
         return result;
     SReaderInfo& info = m_kept.info;
-    CopyText(info.name, reply.identification, sizeof(reply.identification));
-    CopyText(info.info1, reply.version, sizeof(reply.version));
+    CopyText(info.name, reply.identification);
+    CopyText(info.info1, reply.version);
     // Five reply bytes and the one after them (the first byte of the last field).
     std::memcpy(info.info2, reply.info2, sizeof(reply.info2));
     info.info2[5] = reply.info3[0];
-    CopyText(info.info3, reply.info3, sizeof(reply.info3));
+    CopyText(info.info3, reply.info3);
     return R::Ok;
 }
 
@@ -134,7 +133,7 @@ EReaderOpsResult CReaderOps::CardState(int port)
     const R result = RunSession(port, {.request = [this] { return m_commands.QueryCardState(); },
                                        .reply = [&] { return m_commands.ReceiveCardState(state); }});
     if (result == R::Ok)
-        CopyText(m_kept.cardState, state, sizeof(state));
+        CopyText(m_kept.cardState, state);
     return result;
 }
 
@@ -153,9 +152,9 @@ EReaderOpsResult CReaderOps::KeyData(int port)
     if (result != R::Ok)
         return result;
     SKeyData& key = m_kept.keyData;
-    CopyText(key.keyId, reply.identification, sizeof(reply.identification));
-    CopyText(key.readerCode, reply.code, sizeof(reply.code));
-    CopyHex(key.keyHex, reply.block, sizeof(reply.block));
+    CopyText(key.keyId, reply.identification);
+    CopyText(key.readerCode, reply.code);
+    CopyHex(key.keyHex, reply.block);
     CConfigStore::WriteTmlcNo(key.keyId); // the result does not depend on it
     return R::Ok;
 }
@@ -172,8 +171,8 @@ EReaderOpsResult CReaderOps::SelfCheck(int port)
                                        .request = [this] { return m_commands.RequestSelfCheck(); },
                                        .reply = [&] { return m_commands.ReceiveSelfCheck(reply); }});
     if (result == R::Ok) {
-        CopyText(m_kept.selfCheck.status, reply.result, sizeof(reply.result));
-        CopyText(m_kept.selfCheck.message, reply.detail, sizeof(reply.detail));
+        CopyText(m_kept.selfCheck.status, reply.result);
+        CopyText(m_kept.selfCheck.message, reply.detail);
     }
     return result;
 }
@@ -188,11 +187,11 @@ EReaderOpsResult CReaderOps::FirmwareInfo(int port, std::string_view swVersion4)
     if (result != R::Ok)
         return result;
     SFirmwareInfo& info = m_kept.firmwareInfo;
-    CopyText(info.identification, reply.identification, sizeof(reply.identification));
-    CopyText(info.version, reply.version, sizeof(reply.version));
-    CopyText(info.value, reply.value, sizeof(reply.value));
-    CopyText(info.tail, reply.tail, sizeof(reply.tail));
-    CopyHex(info.readerDataHex, reply.block, sizeof(reply.block));
+    CopyText(info.identification, reply.identification);
+    CopyText(info.version, reply.version);
+    CopyText(info.value, reply.value);
+    CopyText(info.tail, reply.tail);
+    CopyHex(info.readerDataHex, reply.block);
     return R::Ok;
 }
 
@@ -205,11 +204,11 @@ EReaderOpsResult CReaderOps::FirmwareAuthorise(int port, const CReaderCommands::
     if (result != R::Ok)
         return result;
     SFirmwareAuth& auth = m_kept.firmwareAuth;
-    CopyText(auth.status, reply.result, sizeof(reply.result));
-    CopyText(auth.message, reply.message, sizeof(reply.message));
-    CopyText(auth.field32, reply.block32, sizeof(reply.block32));
-    CopyText(auth.field10, reply.version, sizeof(reply.version));
-    CopyHex(auth.readerDataHex, reply.block, sizeof(reply.block));
+    CopyText(auth.status, reply.result);
+    CopyText(auth.message, reply.message);
+    CopyText(auth.field32, reply.block32);
+    CopyText(auth.field10, reply.version);
+    CopyHex(auth.readerDataHex, reply.block);
     return R::Ok;
 }
 
@@ -225,7 +224,7 @@ EReaderOpsResult CReaderOps::SecondGeneration(int port, std::string_view approva
         return result;
     m_kept.secondGeneration.decision[0] = static_cast<char>(reply.decision);
     m_kept.secondGeneration.decision[1] = '\0';
-    CopyText(m_kept.secondGeneration.cardData, reply.block, sizeof(reply.block));
+    CopyText(m_kept.secondGeneration.cardData, reply.block);
     return R::Ok;
 }
 
