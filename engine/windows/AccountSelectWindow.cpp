@@ -33,7 +33,7 @@ EWindowResult CAccountSelectWindow::ShowAccountSelection(int port, int baud, con
     return result;
 }
 
-int CAccountSelectWindow::SendStart(CReaderTransactionCommands& reader)
+EReaderResult CAccountSelectWindow::SendStart(CReaderTransactionCommands& reader)
 {
     std::array<std::string_view, kFieldCount> offered;
     for (std::size_t i = 0; i < kFieldCount; ++i)
@@ -41,7 +41,7 @@ int CAccountSelectWindow::SendStart(CReaderTransactionCommands& reader)
     return reader.StartAccountSelection(CWindowTexts::AccountPadTitle(), offered, m_lastField);
 }
 
-int CAccountSelectWindow::ReceiveAnswer(CReaderTransactionCommands& reader)
+EReaderResult CAccountSelectWindow::ReceiveAnswer(CReaderTransactionCommands& reader)
 {
     return reader.ReceiveAccountSelection(m_answer);
 }

@@ -18,8 +18,8 @@ public:
                              std::span<char, 16> account);
 
 private:
-    int SendStart(CReaderTransactionCommands& reader) override;
-    int ReceiveAnswer(CReaderTransactionCommands& reader) override;
+    EReaderResult SendStart(CReaderTransactionCommands& reader) override;
+    EReaderResult ReceiveAnswer(CReaderTransactionCommands& reader) override;
     void BuildWindow(CCustomerDialog& dialog) override;
     bool ResetsBeforeStart() const override { return false; }
     EWindowResult ConfirmedResult() const override;

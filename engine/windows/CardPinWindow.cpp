@@ -34,12 +34,12 @@ EWindowResult CCardPinWindow::ShowCardPinEntry(std::string_view cardNumberText, 
     return result;
 }
 
-int CCardPinWindow::SendStart(CReaderTransactionCommands& reader)
+EReaderResult CCardPinWindow::SendStart(CReaderTransactionCommands& reader)
 {
     return reader.StartCardPinEntry(m_cardNumber, CWindowTexts::PinPad());
 }
 
-int CCardPinWindow::ReceiveAnswer(CReaderTransactionCommands& reader)
+EReaderResult CCardPinWindow::ReceiveAnswer(CReaderTransactionCommands& reader)
 {
     return reader.ReceiveCardPinEntry(m_answer);
 }

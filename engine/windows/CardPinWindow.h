@@ -16,8 +16,8 @@ public:
     EWindowResult ShowCardPinEntry(std::string_view cardNumberText, int port, int baud, std::span<char, 16> pinBlock);
 
 private:
-    int SendStart(CReaderTransactionCommands& reader) override;
-    int ReceiveAnswer(CReaderTransactionCommands& reader) override;
+    EReaderResult SendStart(CReaderTransactionCommands& reader) override;
+    EReaderResult ReceiveAnswer(CReaderTransactionCommands& reader) override;
     void BuildWindow(CCustomerDialog& dialog) override;
 
     std::string_view m_cardNumber;  // during a call only

@@ -88,14 +88,14 @@ EWindowResult CCardPromptWindow::ShowCardPrompt(int port, std::string_view type,
                                       char option, std::string_view readerText, SCardOutputs& out)
 {
     const int limitMs = CWindowSettings::PopupLimitMs();
-    if (m_link.Open(port, kPromptBaud) != CReaderLink::kOk)
+    if (m_link.Open(port, kPromptBaud) != EReaderResult::Ok)
         return EWindowResult::PortNotOpened;
     CReaderCommands commands(m_link);
-    if (commands.ResetReader() != CReaderLink::kOk) {
+    if (commands.ResetReader() != EReaderResult::Ok) {
         m_link.Close();
         return EWindowResult::ResetFailed;
     }
-    if (m_reader.RequestCardRead(type, amount, entryMode, option, readerText) != CReaderLink::kOk) {
+    if (m_reader.RequestCardRead(type, amount, entryMode, option, readerText) != EReaderResult::Ok) {
         m_link.Close();
         return EWindowResult::StartFailed;
     }
@@ -188,15 +188,15 @@ EWindowResult CCardPromptWindow::ContinueAfterAccount(int port, std::string_view
 EWindowResult CCardPromptWindow::Continue(int port, std::string_view type, char entryMode, const FSend& send, bool withFields,
                                 SCardOutputs& out)
 {
-    if (m_link.Open(port, kContinueBaud) != CReaderLink::kOk)
+    if (m_link.Open(port, kContinueBaud) != EReaderResult::Ok)
         return EWindowResult::PortNotOpened;
-    if (send(m_reader) != CReaderLink::kOk) {
+    if (send(m_reader) != EReaderResult::Ok) {
         m_link.Close();
         return EWindowResult::StartFailed;
     }
     m_data.Wipe();
     EWindowResult result = EWindowResult::EndedOtherwise;
-    if (m_reader.ReceiveCardData(TypeOf(type), entryMode, m_data) == CReaderLink::kOk) {
+    if (m_reader.ReceiveCardData(TypeOf(type), entryMode, m_data) == EReaderResult::Ok) {
         // Only these fields: the flow keeps the rest of the prompt's outputs.
         std::memcpy(out.block4, m_data.block4, sizeof(out.block4));
         std::memcpy(out.block5, m_data.block5, sizeof(out.block5));

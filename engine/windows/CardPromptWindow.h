@@ -51,7 +51,7 @@ public:
     static const SPromptText& PromptText(std::string_view type);
 
 private:
-    using FSend = std::function<int(CReaderTransactionCommands&)>;
+    using FSend = std::function<EReaderResult(CReaderTransactionCommands&)>;
     EWindowResult Continue(int port, std::string_view type, char entryMode, const FSend& send, bool withFields,
                  SCardOutputs& out);
     void WaitForCard(std::stop_token stop, CCustomerDialog& dialog);

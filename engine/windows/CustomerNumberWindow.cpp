@@ -37,12 +37,12 @@ EWindowResult CCustomerNumberWindow::ShowCustomerNumberEntry(int port, int baud,
     return result;
 }
 
-int CCustomerNumberWindow::SendStart(CReaderTransactionCommands& reader)
+EReaderResult CCustomerNumberWindow::SendStart(CReaderTransactionCommands& reader)
 {
     return reader.StartPinEntry(kIdentificationNumber, CWindowTexts::NumberPad());
 }
 
-int CCustomerNumberWindow::ReceiveAnswer(CReaderTransactionCommands& reader)
+EReaderResult CCustomerNumberWindow::ReceiveAnswer(CReaderTransactionCommands& reader)
 {
     return reader.ReceivePinEntry(m_answer);
 }

@@ -16,8 +16,8 @@ public:
     EWindowResult ShowCustomerNumberEntry(int port, int baud, std::span<char, 40> out);
 
 private:
-    int SendStart(CReaderTransactionCommands& reader) override;
-    int ReceiveAnswer(CReaderTransactionCommands& reader) override;
+    EReaderResult SendStart(CReaderTransactionCommands& reader) override;
+    EReaderResult ReceiveAnswer(CReaderTransactionCommands& reader) override;
     void BuildWindow(CCustomerDialog& dialog) override;
     void WindowEnded(CCustomerDialog& dialog, EEnding ending) override;
 

@@ -31,15 +31,15 @@ EWindowResult CPadEntryWindow::Run(int port, int baud, EEnding& ending)
 {
     ending = EEnding::Cancelled;
     m_link.Close();
-    if (m_link.Open(port, baud) != CReaderLink::kOk && ChecksOpen())
+    if (m_link.Open(port, baud) != EReaderResult::Ok && ChecksOpen())
         return EWindowResult::PortNotOpened;
     CReaderCommands commands(m_link);
-    if (ResetsBeforeStart() && commands.ResetReader() != CReaderLink::kOk) {
+    if (ResetsBeforeStart() && commands.ResetReader() != EReaderResult::Ok) {
         m_link.Close();
         return EWindowResult::ResetFailed;
     }
     CReaderTransactionCommands reader(m_link);
-    if (SendStart(reader) != CReaderLink::kOk) {
+    if (SendStart(reader) != EReaderResult::Ok) {
         commands.ResetReader();
         m_link.Close();
         return EWindowResult::StartFailed;

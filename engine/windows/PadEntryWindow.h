@@ -35,9 +35,9 @@ protected:
     bool Answered() const { return m_answered; }
 
     // ---- how a window differs ----
-    virtual int SendStart(CReaderTransactionCommands& reader) = 0;
+    virtual EReaderResult SendStart(CReaderTransactionCommands& reader) = 0;
     // One poll of the pad's answer, kept in the window's own area on success.
-    virtual int ReceiveAnswer(CReaderTransactionCommands& reader) = 0;
+    virtual EReaderResult ReceiveAnswer(CReaderTransactionCommands& reader) = 0;
     virtual void BuildWindow(CCustomerDialog& dialog) = 0;
     // Called after the worker ended, while the window still exists.
     virtual void WindowEnded(CCustomerDialog& dialog, EEnding ending);

@@ -35,12 +35,12 @@ EWindowResult CPinEntryWindow::ShowPinEntry(int port, int baud, std::span<char> 
     return result;
 }
 
-int CPinEntryWindow::SendStart(CReaderTransactionCommands& reader)
+EReaderResult CPinEntryWindow::SendStart(CReaderTransactionCommands& reader)
 {
     return reader.StartPinEntry(kCustomerPin, CWindowTexts::PinPad());
 }
 
-int CPinEntryWindow::ReceiveAnswer(CReaderTransactionCommands& reader)
+EReaderResult CPinEntryWindow::ReceiveAnswer(CReaderTransactionCommands& reader)
 {
     return reader.ReceivePinEntry(m_answer);
 }

@@ -17,8 +17,8 @@ public:
     EWindowResult ShowPinEntry(int port, int baud, std::span<char> out, std::size_t& entered);
 
 private:
-    int SendStart(CReaderTransactionCommands& reader) override;
-    int ReceiveAnswer(CReaderTransactionCommands& reader) override;
+    EReaderResult SendStart(CReaderTransactionCommands& reader) override;
+    EReaderResult ReceiveAnswer(CReaderTransactionCommands& reader) override;
     void BuildWindow(CCustomerDialog& dialog) override;
     bool ChecksOpen() const override { return false; }
     CWindowWorker::EFailures Failures() const override { return CWindowWorker::EFailures::Retry; }

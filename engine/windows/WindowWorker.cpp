@@ -1,7 +1,5 @@
 #include "engine/windows/WindowWorker.h"
 
-#include "engine/reader/ReaderLink.h"
-
 #include <condition_variable>
 #include <mutex>
 #include <pthread.h>
@@ -38,10 +36,10 @@ bool CWindowWorker::PollForAnswer(std::stop_token stop, const FReceive& receive,
 {
     for (;;) {
         const auto started = std::chrono::steady_clock::now();
-        const int result = receive();
-        if (result == CReaderLink::kOk)
+        const EReaderResult result = receive();
+        if (result == EReaderResult::Ok)
             return true;
-        if (result != CReaderLink::kSilence && failures == EFailures::End)
+        if (result != EReaderResult::Silence && failures == EFailures::End)
             return false;
         if (stop.stop_requested())
             return false;

@@ -1,4 +1,6 @@
 #pragma once
+#include "engine/reader/ReaderResult.h"
+
 #include <chrono>
 #include <functional>
 #include <stop_token>
@@ -13,7 +15,7 @@ public:
     // Whether a reader failure ends the wait (the window then stays up until the customer
     // or its time limit ends it) or is tried again.
     enum class EFailures { End, Retry };
-    using FReceive = std::function<int()>;
+    using FReceive = std::function<EReaderResult()>;
 
     CWindowWorker() = default;
     ~CWindowWorker() { Stop(); }
@@ -27,7 +29,7 @@ public:
     // request after its current reader receive, whose own wait is bounded.
     void Stop();
 
-    // Calls `receive` (one bounded reader poll) until it returns the link's success (true),
+    // Calls `receive` (one bounded reader poll) until it returns Ok (true),
     // or a stop is requested after a try, or a failure ends the wait (false). A try never
     // starts sooner than `interval` after the previous one started, so a dead line that
     // fails at once costs no more than a healthy one that stays silent.

@@ -21,8 +21,8 @@ TEST(ReaderSimThread, AnswersOnItsLinkAndHangsUpUnderAnOpenPort)
     std::string error;
     ASSERT_TRUE(reader.Start(kPort, CReaderSimScenario::Default(), error)) << error;
     CReaderLink link;
-    ASSERT_EQ(link.Open(kPort, 115200), CReaderLink::kOk);
-    EXPECT_EQ(CReaderCommands(link).ResetReader(), CReaderLink::kOk);
+    ASSERT_EQ(link.Open(kPort, 115200), EReaderResult::Ok);
+    EXPECT_EQ(CReaderCommands(link).ResetReader(), EReaderResult::Ok);
     ASSERT_FALSE(reader.Received().empty());
     EXPECT_EQ(reader.Received().front(), (CReaderSimThread::Bytes{0x02, 0x00, 0x04, 0xA0, 0x39, 0x39, 0x03, 0xA7}));
 
