@@ -1,4 +1,5 @@
 #pragma once
+#include "engine/api/NoCustomerWindows.h"
 #include "engine/api/PaymentEngine.h"
 #include "engine/flows/ReaderOps.h"
 #include "engine/host/HostTrace.h"
@@ -26,6 +27,7 @@ private:
     CQtMessagePresenter m_presenter; // the engine's message boxes, handed to whoever shows one
     CHostTrade m_chequeTrade; // the second host transaction object, for cheque inquiry
     CHostTrace m_trace;       // an empty operation, handed to m_chequeTrade at start-up
+    CNoCustomerWindows m_customerWindows; // the card and signature windows the engine's flows show
     CPaymentEngine m_engine;
     CReaderOps m_readerOps;   // for the card-control exports
 };

@@ -1,22 +1,60 @@
 #include "engine/api/PaymentEngine.h"
 
 #include "engine/api/RoderOZ.h"
+#include "engine/flows/CashICFlow.h"
+#include "engine/flows/CreditFlow.h"
+#include "engine/flows/FlowArgument.h"
 
-CPaymentEngine::CPaymentEngine(CMessagePresenter& presenter) : m_hostTrade(presenter) {}
+CPaymentEngine::CPaymentEngine(CMessagePresenter& presenter, CCardWindows& cardWindows,
+                               CSignatureWindows& signatureWindows)
+    : m_cardWindows(cardWindows), m_signatureWindows(signatureWindows), m_hostTrade(presenter)
+{
+}
 
 CPaymentEngine::~CPaymentEngine()
 {
     m_work.Wipe();
 }
 
-// Flows that have not been built yet answer "request not sent" and touch nothing.
-
-int CPaymentEngine::AuthIC(char*, int, int, const char*, int, const char*, const char*, const char*, const char*,
-                           const char*, const char*, const char*, const char*, const char*, const char*, const char*,
-                           const char*, const char*, const char*, const char*, const char*, const char*, const char*,
-                           const char*, int, int)
+int CPaymentEngine::AuthIC(char* result, int readerPort, int padPort, const char* hostIp, int hostPort,
+                           const char* tradeCode, const char* inputMode, const char* termId, const char* mchData,
+                           const char* entryMode, const char* installment, const char* amount,
+                           const char* serviceCharge, const char* tax, const char* taxFree, const char* orgAuNo,
+                           const char* orgTradeDate, const char* receiptKind, const char* customerNo,
+                           const char* extra1, const char* extra2, const char* extra3, const char* extra4,
+                           const char* signFile, int touchSign, int noCvmLimit)
 {
-    return RZ_NOT_SENT;
+    // The reader's self-protection check comes first; the trade runs only after it passed.
+    if (const int check = SelfCheck(readerPort, true); check != 0)
+        return check;
+    using A = CFlowArgument;
+    SCreditRequest request;
+    request.readerPort = readerPort;
+    request.padPort = padPort;
+    request.hostIp = hostIp;
+    request.hostPort = hostPort;
+    request.tradeCode = A::Text(tradeCode, 2);
+    request.inputMode = A::Text(inputMode, 1);
+    request.termId = A::Text(termId, 10);
+    request.mchData = A::Text(mchData, 20);
+    request.entryMode = A::Text(entryMode, 1);
+    request.installment = A::Text(installment, 2);
+    request.amount = A::Text(amount, 12);
+    request.serviceCharge = A::Text(serviceCharge, 9);
+    request.tax = A::Text(tax, 9);
+    request.taxFree = A::Text(taxFree, 9);
+    request.orgAuNo = A::Text(orgAuNo, 12);
+    request.orgTradeDate = A::Text(orgTradeDate, 8);
+    request.receiptKind = A::Text(receiptKind, 1);
+    request.customerNo = A::Text(customerNo, 13);
+    request.extra1 = A::Text(extra1, 1);
+    request.extra2 = A::Text(extra2, 1);
+    request.extra3 = A::Text(extra3, 1);
+    request.extra4 = A::Text(extra4, 1);
+    request.signFile = A::Terminated(signFile);
+    request.touchSign = touchSign;
+    request.noCvmLimit = noCvmLimit;
+    return CCreditFlow(m_cardWindows, m_signatureWindows, m_hostTrade, m_readerOps, m_work, request).Run(result);
 }
 
 int CPaymentEngine::SelfCheck(int, bool)
@@ -29,9 +67,29 @@ int CPaymentEngine::Firmware(char*, const char*, int, const char*, int, const ch
     return RZ_NOT_SENT;
 }
 
-int CPaymentEngine::CashIC(char*, int, int, const char*, int, const char*, const char*, const char*, const char*,
-                           const char*, const char*, const char*, const char*, const char*, const char*, const char*,
-                           const char*)
+int CPaymentEngine::CashIC(char* result, int readerPort, int padPort, const char* hostIp, int hostPort,
+                           const char* tradeCode, const char* inputMode, const char* termId, const char* mchData,
+                           const char* cashOption1, const char* cashOption2, const char* amount,
+                           const char* serviceCharge, const char* tax, const char* taxFree, const char* orgTradeDate,
+                           const char* orgTradeNo)
 {
-    return RZ_NOT_SENT;
+    using A = CFlowArgument;
+    SCashICRequest request;
+    request.readerPort = readerPort;
+    request.padPort = padPort;
+    request.hostIp = hostIp;
+    request.hostPort = hostPort;
+    request.tradeCode = A::Text(tradeCode, 2);
+    request.inputMode = A::Text(inputMode, 1);
+    request.termId = A::Text(termId, 10);
+    request.mchData = A::Text(mchData, 20);
+    request.cashOption1 = A::Text(cashOption1, 1);
+    request.cashOption2 = A::Text(cashOption2, 1);
+    request.amount = A::Text(amount, 12);
+    request.serviceCharge = A::Text(serviceCharge, 9);
+    request.tax = A::Text(tax, 9);
+    request.taxFree = A::Text(taxFree, 9);
+    request.orgTradeDate = A::Text(orgTradeDate, 8);
+    request.orgTradeNo = A::Text(orgTradeNo, 13);
+    return CCashICFlow(m_cardWindows, m_hostTrade, m_work, request).Run(result);
 }

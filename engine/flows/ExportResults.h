@@ -1,4 +1,5 @@
 #pragma once
+#include "engine/flows/CardWindows.h"
 #include "engine/host/HostResult.h"
 
 // The one place where the results of the layers below become the exports' result codes
@@ -9,4 +10,6 @@ public:
     static int FromHost(EHostResult result);
     // The cheque inquiry hands the host layer's own codes through unmapped (0, -1, -2).
     static int FromHostUnmapped(EHostResult result);
+    // A customer window's end as the flows report it: its own code (-1 to -5, 0 done).
+    static int FromWindow(EWindowResult result);
 };

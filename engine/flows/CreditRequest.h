@@ -1,0 +1,29 @@
+#pragma once
+#include <string_view>
+
+// The arguments of an IC credit, cash-receipt or point trade as the export received them,
+// each text field read up to its width or an earlier zero byte.
+struct SCreditRequest {
+    int readerPort = 0;
+    int padPort = 0;             // 0 or less: no customer pad
+    const char* hostIp = nullptr;
+    int hostPort = 0;
+    std::string_view tradeCode;     // 2: "F1", "F2", "H3", "H4", "P1", other codes go out unchanged
+    std::string_view inputMode;     // 1: "0" to "3", how the card is read
+    std::string_view termId;        // 10
+    std::string_view mchData;       // 20
+    std::string_view entryMode;     // 1
+    std::string_view installment;   // 2
+    std::string_view amount;        // 12
+    std::string_view serviceCharge; // 9
+    std::string_view tax;           // 9
+    std::string_view taxFree;       // 9
+    std::string_view orgAuNo;       // 12, cancellations
+    std::string_view orgTradeDate;  // 8, cancellations
+    std::string_view receiptKind;   // 1, cash receipts; "3" reads in mode "09"
+    std::string_view customerNo;    // 13, typed at the POS; blank first byte: none
+    std::string_view extra1, extra2, extra3, extra4; // 1 each, passed to the host
+    std::string_view signFile;      // the signature bitmap file
+    int touchSign = 0;              // 1: sign on the screen when there is no pad
+    int noCvmLimit = 0;             // won up to which no signature is taken
+};
