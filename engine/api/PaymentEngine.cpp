@@ -3,7 +3,6 @@
 #include "engine/api/RoderOZ.h"
 #include "engine/flows/CashICFlow.h"
 #include "engine/flows/CreditFlow.h"
-#include "engine/flows/FlowArgument.h"
 
 CPaymentEngine::CPaymentEngine(CMessagePresenter& presenter, CCardWindows& cardWindows,
                                CSignatureWindows& signatureWindows)
@@ -27,33 +26,10 @@ int CPaymentEngine::AuthIC(char* result, int readerPort, int padPort, const char
     // The reader's self-protection check comes first; the trade runs only after it passed.
     if (const int check = SelfCheck(readerPort, true); check != 0)
         return check;
-    using A = CFlowArgument;
-    SCreditRequest request;
-    request.readerPort = readerPort;
-    request.padPort = padPort;
-    request.hostIp = hostIp;
-    request.hostPort = hostPort;
-    request.tradeCode = A::Text(tradeCode, 2);
-    request.inputMode = A::Text(inputMode, 1);
-    request.termId = A::Text(termId, 10);
-    request.mchData = A::Text(mchData, 20);
-    request.entryMode = A::Text(entryMode, 1);
-    request.installment = A::Text(installment, 2);
-    request.amount = A::Text(amount, 12);
-    request.serviceCharge = A::Text(serviceCharge, 9);
-    request.tax = A::Text(tax, 9);
-    request.taxFree = A::Text(taxFree, 9);
-    request.orgAuNo = A::Text(orgAuNo, 12);
-    request.orgTradeDate = A::Text(orgTradeDate, 8);
-    request.receiptKind = A::Text(receiptKind, 1);
-    request.customerNo = A::Text(customerNo, 13);
-    request.extra1 = A::Text(extra1, 1);
-    request.extra2 = A::Text(extra2, 1);
-    request.extra3 = A::Text(extra3, 1);
-    request.extra4 = A::Text(extra4, 1);
-    request.signFile = A::Terminated(signFile);
-    request.touchSign = touchSign;
-    request.noCvmLimit = noCvmLimit;
+    const SCreditRequest request = SCreditRequest::FromExport(
+        readerPort, padPort, hostIp, hostPort, tradeCode, inputMode, termId, mchData, entryMode, installment, amount,
+        serviceCharge, tax, taxFree, orgAuNo, orgTradeDate, receiptKind, customerNo, extra1, extra2, extra3, extra4,
+        signFile, touchSign, noCvmLimit);
     return CCreditFlow(m_cardWindows, m_signatureWindows, m_hostTrade, m_readerOps, m_work, request).Run(result);
 }
 
@@ -73,23 +49,9 @@ int CPaymentEngine::CashIC(char* result, int readerPort, int padPort, const char
                            const char* serviceCharge, const char* tax, const char* taxFree, const char* orgTradeDate,
                            const char* orgTradeNo)
 {
-    using A = CFlowArgument;
-    SCashICRequest request;
-    request.readerPort = readerPort;
-    request.padPort = padPort;
-    request.hostIp = hostIp;
-    request.hostPort = hostPort;
-    request.tradeCode = A::Text(tradeCode, 2);
-    request.inputMode = A::Text(inputMode, 1);
-    request.termId = A::Text(termId, 10);
-    request.mchData = A::Text(mchData, 20);
-    request.cashOption1 = A::Text(cashOption1, 1);
-    request.cashOption2 = A::Text(cashOption2, 1);
-    request.amount = A::Text(amount, 12);
-    request.serviceCharge = A::Text(serviceCharge, 9);
-    request.tax = A::Text(tax, 9);
-    request.taxFree = A::Text(taxFree, 9);
-    request.orgTradeDate = A::Text(orgTradeDate, 8);
-    request.orgTradeNo = A::Text(orgTradeNo, 13);
+    const SCashICRequest request =
+        SCashICRequest::FromExport(readerPort, padPort, hostIp, hostPort, tradeCode, inputMode, termId, mchData,
+                                   cashOption1, cashOption2, amount, serviceCharge, tax, taxFree, orgTradeDate,
+                                   orgTradeNo);
     return CCashICFlow(m_cardWindows, m_hostTrade, m_work, request).Run(result);
 }

@@ -20,4 +20,11 @@ struct SCashICRequest {
     std::string_view taxFree;       // 9
     std::string_view orgTradeDate;  // 8
     std::string_view orgTradeNo;    // 13
+
+    // The export's arguments in their order.
+    static SCashICRequest FromExport(int readerPort, int padPort, const char* hostIp, int hostPort,
+                                     const char* tradeCode, const char* inputMode, const char* termId,
+                                     const char* mchData, const char* cashOption1, const char* cashOption2,
+                                     const char* amount, const char* serviceCharge, const char* tax,
+                                     const char* taxFree, const char* orgTradeDate, const char* orgTradeNo);
 };

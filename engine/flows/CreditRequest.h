@@ -26,4 +26,14 @@ struct SCreditRequest {
     std::string_view signFile;      // the signature bitmap file
     int touchSign = 0;              // 1: sign on the screen when there is no pad
     int noCvmLimit = 0;             // won up to which no signature is taken
+
+    // The export's arguments in their order (the unused 25th left out).
+    static SCreditRequest FromExport(int readerPort, int padPort, const char* hostIp, int hostPort,
+                                     const char* tradeCode, const char* inputMode, const char* termId,
+                                     const char* mchData, const char* entryMode, const char* installment,
+                                     const char* amount, const char* serviceCharge, const char* tax,
+                                     const char* taxFree, const char* orgAuNo, const char* orgTradeDate,
+                                     const char* receiptKind, const char* customerNo, const char* extra1,
+                                     const char* extra2, const char* extra3, const char* extra4,
+                                     const char* signFile, int touchSign, int noCvmLimit);
 };

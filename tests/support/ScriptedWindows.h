@@ -39,10 +39,13 @@ struct SScriptedCard {
         Put(out.block9, block9);
         Put(out.block10, block10);
         Put(out.resultCode, status);
+        // Byte blocks come back whole, as the reader's answer filled them.
+        std::memset(out.block4, 0, sizeof(out.block4));
+        std::memset(out.block5, 0, sizeof(out.block5));
         std::memcpy(out.block4, cashBlock1.data(), std::min(cashBlock1.size(), sizeof(out.block4)));
         std::memcpy(out.block5, cashBlock2.data(), std::min(cashBlock2.size(), sizeof(out.block5)));
-        for (std::size_t i = 0; i < fields.size() && i < 10; ++i)
-            Put(out.fields[i], fields[i]);
+        for (std::size_t i = 0; i < 10; ++i)
+            Put(out.fields[i], i < fields.size() ? fields[i] : std::string());
     }
 
     template <std::size_t N>
