@@ -39,8 +39,10 @@ public:
         for (const SWireField& field : kFields) {
             if (field.name == "CardNo")
                 continue;
-            const SWireField* from = CHostMessageLayouts::kApprovalResponse.Find(field.name);
-            if (from == nullptr || from->width != field.width)
+            bool found = false;
+            for (const SWireField& from : CHostMessageLayouts::kApprovalResponse.Fields())
+                found = found || (from.name == field.name && from.width == field.width);
+            if (!found)
                 return false;
         }
         return true;
