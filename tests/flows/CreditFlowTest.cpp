@@ -391,6 +391,38 @@ TEST(CreditFlow, CashReceiptWithoutANumberAsksThePadOrReadsTheCard)
     }
 }
 
+TEST(CreditFlow, PointTradesAndOtherCodesReadInTheirModes)
+{
+    struct SCase {
+        const char* tradeCode;
+        std::string call;
+        std::string tail; // bytes 2254 to 2259 of the request
+        int result;
+    };
+    const SCase cases[] = {
+        // One byte of each reserved one-byte field, never more.
+        {"P1", "CardPrompt 7 04 0000051000 0 0 [ ]", "  " "1 3 ", RZ_OK},
+        // Sent unchanged; the stand-in host knows no such trade and hangs up.
+        {"T5", "CardPrompt 7  0000051000 0 0 [ ]", Blanks(6), RZ_HOST_TIMEOUT},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.tradeCode);
+        SRig rig;
+        rig.in.tradeCode = c.tradeCode;
+        rig.in.extra2 = "1";
+        rig.in.extra3 = "3";
+        rig.windows.cards = {ChipCard()};
+
+        EXPECT_EQ(rig.Run(), c.result);
+        EXPECT_EQ(rig.windows.calls, std::vector<std::string>{c.call});
+        const std::vector<std::string> requests = rig.Requests();
+        ASSERT_EQ(requests.size(), 1u);
+        EXPECT_EQ(requests[0].substr(4, 2), c.tradeCode);
+        EXPECT_EQ(requests[0].substr(2254, 6), c.tail);
+        EXPECT_EQ(requests[0].substr(1752, 408), Blanks(408)); // chip data goes with F1 and F2 only
+    }
+}
+
 TEST(CreditFlow, ChipThatRefusesAnApprovedSaleIsCancelledOnTheNetworkOnce)
 {
     SRig rig(ShippedScenario("hostsim/scenario-network-cancel.json"));
