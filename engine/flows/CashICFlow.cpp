@@ -4,6 +4,7 @@
 #include "engine/api/TransactionWorkArea.h"
 #include "engine/flows/ExportResults.h"
 #include "engine/flows/FlowArgument.h"
+#include "engine/flows/FlowText.h"
 #include "engine/flows/TradeAmounts.h"
 #include "engine/host/HostMessageLayouts.h"
 #include "engine/host/HostTrade.h"
@@ -19,12 +20,6 @@ using C = CHostMessageLayouts;
 
 constexpr const SWireField& kAnswerCode = C::kCashResponse.At("AnsCode");
 constexpr const SWireField& kAccountData = C::kCashResponse.At("AccountData");
-
-// The card's status code of its last answer.
-std::string_view StatusOf(const SCardOutputs& card)
-{
-    return std::string_view(card.resultCode, ::strnlen(card.resultCode, 2));
-}
 
 bool HostFailed(EHostResult host)
 {
@@ -55,25 +50,25 @@ int CCashICFlow::Run(char* record)
     m_work.lastResult = 0;
     m_work.card.Wipe();
     const int prepared = Prepare(record);
-    if (prepared != RZ_OK || std::string_view(m_work.answerCode) != "0000")
+    if (prepared != RZ_OK || CFlowText::Of(m_work.answerCode) != "0000")
         return prepared;
 
     if (!CTradeAmounts::Take(m_work, m_in.amount, m_in.serviceCharge, m_in.tax, m_in.taxFree))
         return RZ_NOT_SENT;
     const EWindowResult read = m_cards.ShowCardPrompt(
-        m_in.readerPort, kReaderMode, m_work.totalText, '0', CFlowArgument::First(m_in.cashOption1, ' '),
-        std::string_view(m_work.cardReadValue, ::strnlen(m_work.cardReadValue, kAccountData.width)), m_work.card);
+        m_in.readerPort, kReaderMode, CFlowText::Of(m_work.totalText), '0', CFlowArgument::First(m_in.cashOption1, ' '),
+        CFlowText::Of(m_work.cardReadValue), m_work.card);
     if (read != EWindowResult::Ok)
         return CExportResults::FromWindow(read);
 
     switch (CFlowArgument::First(m_in.inputMode)) {
     case '1':
-        if (StatusOf(m_work.card) != "00")
+        if (CFlowText::Of(m_work.card.resultCode) != "00")
             return RZ_CARD_REFUSED;
         return Trade(record);
     case '0':
         // The dialogue ends without a trade on a status it has no answer for.
-        if (const int dialogue = CardDialogue(); dialogue != RZ_OK || StatusOf(m_work.card) != "00")
+        if (const int dialogue = CardDialogue(); dialogue != RZ_OK || CFlowText::Of(m_work.card.resultCode) != "00")
             return dialogue;
         return Trade(record);
     default:
@@ -101,10 +96,8 @@ int CCashICFlow::Prepare(char* record)
     const EHostResult host = m_host.CashTrade(record, in);
     if (HostFailed(host))
         return CExportResults::FromHost(host);
-    std::memcpy(m_work.answerCode, record + kAnswerCode.offset, kAnswerCode.width);
-    m_work.answerCode[kAnswerCode.width] = '\0';
-    std::memcpy(m_work.cardReadValue, record + kAccountData.offset, kAccountData.width);
-    m_work.cardReadValue[kAccountData.width] = '\0';
+    CFlowText::Set(m_work.answerCode, std::string_view(record + kAnswerCode.offset, kAnswerCode.width));
+    CFlowText::Set(m_work.cardReadValue, std::string_view(record + kAccountData.offset, kAccountData.width));
     return CExportResults::FromHost(host);
 }
 
@@ -115,7 +108,7 @@ int CCashICFlow::CardDialogue()
     for (;;) {
         std::memset(m_work.pinEntry, ' ', sizeof(m_work.pinEntry) - 1);
         std::memset(m_work.accountChoice, ' ', sizeof(m_work.accountChoice) - 1);
-        const std::string_view status = StatusOf(m_work.card);
+        const std::string_view status = CFlowText::Of(m_work.card.resultCode);
         if (status == "00")
             return RZ_OK;
         if (status == "01" || status == "08")
@@ -123,7 +116,7 @@ int CCashICFlow::CardDialogue()
         if (const int tries = TriesLeft(status); tries > 0) {
             const std::string second = "비빌번호 입력횟수 " + std::to_string(tries) + "회 남았습니다";
             m_cards.ShowNotice(CCp949::FromUtf8("비밀번호 오류"), CCp949::FromUtf8(second));
-            std::memcpy(m_work.card.resultCode, "02", 3);
+            CFlowText::Set(m_work.card.resultCode, "02");
             continue;
         }
         int answered;

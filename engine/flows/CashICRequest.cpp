@@ -10,14 +10,7 @@ SCashICRequest SCashICRequest::FromExport(int readerPort, int padPort, const cha
 {
     using A = CFlowArgument;
     SCashICRequest request;
-    request.readerPort = readerPort;
-    request.padPort = padPort;
-    request.hostIp = hostIp;
-    request.hostPort = hostPort;
-    request.tradeCode = A::Text(tradeCode, 2);
-    request.inputMode = A::Text(inputMode, 1);
-    request.termId = A::Text(termId, 10);
-    request.mchData = A::Text(mchData, 20);
+    request.TakeCommon(readerPort, padPort, hostIp, hostPort, tradeCode, inputMode, termId, mchData);
     request.cashOption1 = A::Text(cashOption1, 1);
     request.cashOption2 = A::Text(cashOption2, 1);
     request.amount = A::Text(amount, 12);

@@ -1,17 +1,12 @@
 #pragma once
+#include "engine/flows/FlowRequest.h"
+
 #include <string_view>
 
 // The arguments of a cash IC (debit) trade as the export received them, each text field
-// read up to its width or an earlier zero byte.
-struct SCashICRequest {
-    int readerPort = 0;
-    int padPort = 0;
-    const char* hostIp = nullptr;
-    int hostPort = 0;
-    std::string_view tradeCode;     // 2: "F3" to "F7"
-    std::string_view inputMode;     // 1: "0" card dialogue, "1" card ready or refused, other: read only
-    std::string_view termId;        // 10
-    std::string_view mchData;       // 20
+// read up to its width or an earlier zero byte. Trade codes "F3" to "F7"; input mode "0"
+// answers the card's questions, "1" takes only a ready card, any other reads only.
+struct SCashICRequest : SFlowRequest {
     std::string_view cashOption1;   // 1, also the card read's option character
     std::string_view cashOption2;   // 1
     std::string_view amount;        // 12

@@ -5,6 +5,7 @@
 #include "engine/flows/AuthICRecord.h"
 #include "engine/flows/ExportResults.h"
 #include "engine/flows/FlowArgument.h"
+#include "engine/flows/FlowText.h"
 #include "engine/flows/ReaderOps.h"
 #include "engine/flows/TradeAmounts.h"
 #include "engine/host/HostMessageLayouts.h"
@@ -20,21 +21,6 @@
 namespace {
 
 using C = CHostMessageLayouts;
-
-// Copies a text (at most N - 1 bytes) and zero-fills the rest.
-template <std::size_t N>
-void SetText(char (&out)[N], std::string_view text)
-{
-    const std::size_t n = text.size() < N - 1 ? text.size() : N - 1;
-    std::memcpy(out, text.data(), n);
-    std::memset(out + n, 0, N - n);
-}
-
-template <std::size_t N>
-std::string_view TextOf(const char (&field)[N])
-{
-    return std::string_view(field, ::strnlen(field, N - 1));
-}
 
 // The reader mode a trade starts with; other trade codes read nothing.
 std::string_view ReaderModeFor(std::string_view tradeCode, char receiptKind)
@@ -124,16 +110,16 @@ bool CCreditFlow::Prepare()
     m_work.fallback = 0;
     m_work.card.Wipe();
     m_work.signature.Wipe();
-    SetText(m_work.fallbackReason, "");
+    CFlowText::Set(m_work.fallbackReason, "");
     if (!CTradeAmounts::Take(m_work, m_in.amount, m_in.serviceCharge, m_in.tax, m_in.taxFree))
         return false;
     CTradeAmounts::ZeroPad(m_work);
-    SetText(m_work.orgAuNo, m_in.orgAuNo);
-    SetText(m_work.orgTradeDate, m_in.orgTradeDate);
-    SetText(m_work.signFlag, "0");
-    SetText(m_work.tradeCode, m_in.tradeCode);
-    SetText(m_work.entryMode, m_in.entryMode);
-    SetText(m_work.readerMode, ReaderModeFor(TextOf(m_work.tradeCode), CFlowArgument::First(m_in.receiptKind)));
+    CFlowText::Set(m_work.orgAuNo, m_in.orgAuNo);
+    CFlowText::Set(m_work.orgTradeDate, m_in.orgTradeDate);
+    CFlowText::Set(m_work.signFlag, "0");
+    CFlowText::Set(m_work.tradeCode, m_in.tradeCode);
+    CFlowText::Set(m_work.entryMode, m_in.entryMode);
+    CFlowText::Set(m_work.readerMode, ReaderModeFor(CFlowText::Of(m_work.tradeCode), CFlowArgument::First(m_in.receiptKind)));
     return true;
 }
 
@@ -148,9 +134,9 @@ int CCreditFlow::AcquireCard()
             return result;
         const std::string_view status = Status();
         if (IsChipFailure(status)) {
-            SetText(m_work.readerMode, "07");
+            CFlowText::Set(m_work.readerMode, "07");
             m_work.fallback = 1;
-            SetText(m_work.fallbackReason, status);
+            CFlowText::Set(m_work.fallbackReason, status);
             continue;
         }
         if (status == "09") {
@@ -170,12 +156,12 @@ int CCreditFlow::ReadCard()
     const char mode = InputMode();
     if (mode == '1' || mode == '3') {
         if (!AboveNoCvmLimit()) {
-            SetText(m_work.signFlag, "2");
+            CFlowText::Set(m_work.signFlag, "2");
             return ShowCardPrompt('0');
         }
-        SetText(m_work.signFlag, "1");
+        CFlowText::Set(m_work.signFlag, "1");
         const EWindowResult read =
-            m_signatures.PadReadSign(m_in.readerPort, m_work.readerMode, TextOf(m_work.totalText), m_in.inputMode,
+            m_signatures.PadReadSign(m_in.readerPort, m_work.readerMode, CFlowText::Of(m_work.totalText), m_in.inputMode,
                                      m_work.card, m_work.signature, m_in.signFile);
         if (read != EWindowResult::Ok)
             return CExportResults::FromWindow(read);
@@ -195,15 +181,15 @@ int CCreditFlow::ReadCard()
     if (IsCashReceipt()) {
         // A stripe's card number text carries the separator "=".
         const std::string_view number = CardNumberText().substr(0, 20);
-        SetText(m_work.entryMode, number.find('=') != std::string_view::npos ? "S" : "K");
+        CFlowText::Set(m_work.entryMode, number.find('=') != std::string_view::npos ? "S" : "K");
     }
     return read;
 }
 
 int CCreditFlow::ShowCardPrompt(char modeCharacter)
 {
-    return CExportResults::FromWindow(m_cards.ShowCardPrompt(m_in.readerPort, TextOf(m_work.readerMode),
-                                                             TextOf(m_work.totalText), modeCharacter, '0', " ",
+    return CExportResults::FromWindow(m_cards.ShowCardPrompt(m_in.readerPort, CFlowText::Of(m_work.readerMode),
+                                                             CFlowText::Of(m_work.totalText), modeCharacter, '0', " ",
                                                              m_work.card));
 }
 
@@ -211,9 +197,9 @@ int CCreditFlow::ShowCardPrompt(char modeCharacter)
 void CCreditFlow::TakeCustomerNumberFromPos()
 {
     SCardOutputs& card = m_work.card;
-    SetText(card.block4Hex, m_in.customerNo);
-    SetText(card.block2, m_in.customerNo);
-    SetText(card.block1, " ");
+    CFlowText::Set(card.block4Hex, m_in.customerNo);
+    CFlowText::Set(card.block2, m_in.customerNo);
+    CFlowText::Set(card.block1, " ");
 }
 
 int CCreditFlow::EnterPin(int result)
@@ -233,10 +219,10 @@ int CCreditFlow::EnterCustomerNumber(int result)
         return result;
     SCardOutputs& card = m_work.card;
     CSecureWipe::Wipe(card.block4Hex);
-    SetText(card.block1, " ");
+    CFlowText::Set(card.block1, " ");
     const EWindowResult entered =
         m_cards.ShowCustomerNumberEntry(m_in.padPort, kPadBaud, std::span<char, 40>(card.block4Hex, 40));
-    SetText(card.block2, TextOf(card.block4Hex));
+    CFlowText::Set(card.block2, CFlowText::Of(card.block4Hex));
     return CExportResults::FromWindow(entered);
 }
 
@@ -266,8 +252,8 @@ void CCreditFlow::SetSignFlag(int result)
     const bool signs = ((TradeIs("F1") || TradeIs("F2")) && m_in.padPort > 0) || m_in.touchSign == 1 ||
                        InputMode() == '1';
     m_work.signatureTaken = signs && AboveNoCvmLimit() ? result : 0;
-    SetText(m_work.signFlag, !signs ? "0" : AboveNoCvmLimit() ? "1" : "2");
-    SetText(m_work.signatureTakenText, std::to_string(m_work.signatureTaken));
+    CFlowText::Set(m_work.signFlag, !signs ? "0" : AboveNoCvmLimit() ? "1" : "2");
+    CFlowText::Set(m_work.signatureTakenText, std::to_string(m_work.signatureTaken));
 }
 
 EHostResult CCreditFlow::SendApproval(char* response)
@@ -276,31 +262,31 @@ EHostResult CCreditFlow::SendApproval(char* response)
     std::memcpy(card.block1 + 16, kSoftwareId.data(), kSoftwareId.size());
     const std::string_view blank = " ";
     CHostMessageBuilder::SApproval in;
-    in.header.tradeType = TextOf(m_work.tradeCode);
+    in.header.tradeType = CFlowText::Of(m_work.tradeCode);
     in.header.termId = m_in.termId;
     in.header.mchData = m_in.mchData;
     in.certNo = std::string_view(card.block1, 32);
     in.cardNo = std::string_view(card.block2, 40);
-    in.keySn = TextOf(card.block3Hex);
-    in.encData = TextOf(card.block4Hex);
-    in.entryMode = TextOf(m_work.entryMode);
+    in.keySn = CFlowText::Of(card.block3Hex);
+    in.encData = CFlowText::Of(card.block4Hex);
+    in.entryMode = CFlowText::Of(m_work.entryMode);
     in.installment = m_in.installment;
-    in.amount = TextOf(m_work.amount);
-    in.serviceCharge = TextOf(m_work.serviceCharge);
-    in.tax = TextOf(m_work.tax);
+    in.amount = CFlowText::Of(m_work.amount);
+    in.serviceCharge = CFlowText::Of(m_work.serviceCharge);
+    in.tax = CFlowText::Of(m_work.tax);
     in.taxFree = m_in.taxFree;
-    in.orgAuNo = TextOf(m_work.orgAuNo);
-    in.orgTradeDate = TextOf(m_work.orgTradeDate);
-    in.signFlag = TextOf(m_work.signFlag);
+    in.orgAuNo = CFlowText::Of(m_work.orgAuNo);
+    in.orgTradeDate = CFlowText::Of(m_work.orgTradeDate);
+    in.signFlag = CFlowText::Of(m_work.signFlag);
     in.signKey = std::string_view(card.block9, 16);
-    in.signLength = TextOf(m_work.signatureTakenText);
+    in.signLength = CFlowText::Of(m_work.signatureTakenText);
     in.signData = std::string_view(reinterpret_cast<const char*>(m_work.signature.record),
                                    std::min(m_work.signature.length, SSignatureOutputs::kCapacity));
     in.pinBlock = std::string_view(card.block10, 16);
     in.optionFlagA = in.optionA1 = in.optionA2 = in.optionA3 = blank;
     in.optionFlagB = in.optionB1 = in.optionB2 = blank;
     in.optionFlagC = in.optionC1 = in.optionC2 = in.optionC3 = blank;
-    in.emvData = TextOf(card.block5Hex);
+    in.emvData = CFlowText::Of(card.block5Hex);
     in.cardResult = std::string_view(m_work.fallback == 1 ? m_work.fallbackReason : card.resultCode, 2);
     in.cashReceiptOption = m_in.receiptKind;
     in.extra1 = m_in.extra1;
@@ -315,7 +301,7 @@ EHostResult CCreditFlow::SendApproval(char* response)
 // (or a reader that fails) after the host approved asks for a network cancel.
 int CCreditFlow::SecondGeneration(const char* response, int result, bool& networkCancel)
 {
-    if (Status() != "00" || TextOf(m_work.card.block5Hex).starts_with("20"))
+    if (Status() != "00" || CFlowText::Of(m_work.card.block5Hex).starts_with("20"))
         return result;
     constexpr const CWireLayout& answer = C::kApprovalResponse;
     const bool approved = ResponseField(response, answer.At("AnsCode")) == "0000";
@@ -332,16 +318,16 @@ int CCreditFlow::SecondGeneration(const char* response, int result, bool& networ
 void CCreditFlow::PrepareNetworkCancel(const char* response)
 {
     constexpr const CWireLayout& answer = C::kApprovalResponse;
-    SetText(m_work.tradeCode, "FC");
+    CFlowText::Set(m_work.tradeCode, "FC");
     CTradeAmounts::WholeTotal(m_work);
-    SetText(m_work.orgAuNo, ResponseField(response, answer.At("AuNo")));
-    SetText(m_work.orgTradeDate, ResponseField(response, answer.At("TrdDate")).substr(0, 8));
+    CFlowText::Set(m_work.orgAuNo, ResponseField(response, answer.At("AuNo")));
+    CFlowText::Set(m_work.orgTradeDate, ResponseField(response, answer.At("TrdDate")).substr(0, 8));
     m_work.fallback = 1;
 }
 
 bool CCreditFlow::TradeIs(std::string_view code) const
 {
-    return TextOf(m_work.tradeCode) == code;
+    return CFlowText::Of(m_work.tradeCode) == code;
 }
 
 bool CCreditFlow::IsCashReceipt() const
@@ -367,10 +353,10 @@ char CCreditFlow::InputMode() const
 
 std::string_view CCreditFlow::Status() const
 {
-    return TextOf(m_work.card.resultCode);
+    return CFlowText::Of(m_work.card.resultCode);
 }
 
 std::string_view CCreditFlow::CardNumberText() const
 {
-    return TextOf(m_work.card.block2);
+    return CFlowText::Of(m_work.card.block2);
 }

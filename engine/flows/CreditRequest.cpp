@@ -13,14 +13,7 @@ SCreditRequest SCreditRequest::FromExport(int readerPort, int padPort, const cha
 {
     using A = CFlowArgument;
     SCreditRequest request;
-    request.readerPort = readerPort;
-    request.padPort = padPort;
-    request.hostIp = hostIp;
-    request.hostPort = hostPort;
-    request.tradeCode = A::Text(tradeCode, 2);
-    request.inputMode = A::Text(inputMode, 1);
-    request.termId = A::Text(termId, 10);
-    request.mchData = A::Text(mchData, 20);
+    request.TakeCommon(readerPort, padPort, hostIp, hostPort, tradeCode, inputMode, termId, mchData);
     request.entryMode = A::Text(entryMode, 1);
     request.installment = A::Text(installment, 2);
     request.amount = A::Text(amount, 12);

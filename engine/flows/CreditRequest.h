@@ -1,17 +1,12 @@
 #pragma once
+#include "engine/flows/FlowRequest.h"
+
 #include <string_view>
 
 // The arguments of an IC credit, cash-receipt or point trade as the export received them,
-// each text field read up to its width or an earlier zero byte.
-struct SCreditRequest {
-    int readerPort = 0;
-    int padPort = 0;             // 0 or less: no customer pad
-    const char* hostIp = nullptr;
-    int hostPort = 0;
-    std::string_view tradeCode;     // 2: "F1", "F2", "H3", "H4", "P1", other codes go out unchanged
-    std::string_view inputMode;     // 1: "0" to "3", how the card is read
-    std::string_view termId;        // 10
-    std::string_view mchData;       // 20
+// each text field read up to its width or an earlier zero byte. Trade codes "F1", "F2",
+// "H3", "H4", "P1"; other codes go out unchanged. Input modes "0" to "3".
+struct SCreditRequest : SFlowRequest {
     std::string_view entryMode;     // 1
     std::string_view installment;   // 2
     std::string_view amount;        // 12

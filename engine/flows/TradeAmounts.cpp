@@ -2,19 +2,11 @@
 
 #include "engine/api/TransactionWorkArea.h"
 #include "engine/flows/FlowArgument.h"
+#include "engine/flows/FlowText.h"
 
 #include <cstdio>
-#include <cstring>
 
 namespace {
-
-template <std::size_t N>
-void CopyField(char (&out)[N], std::string_view field)
-{
-    const std::size_t n = field.size() < N - 1 ? field.size() : N - 1;
-    std::memcpy(out, field.data(), n);
-    std::memset(out + n, 0, N - n);
-}
 
 template <std::size_t N>
 void WriteDigits(char (&out)[N], std::int64_t value)
@@ -27,10 +19,10 @@ void WriteDigits(char (&out)[N], std::int64_t value)
 bool CTradeAmounts::Take(CTransactionWorkArea& work, std::string_view amount, std::string_view serviceCharge,
                          std::string_view tax, std::string_view taxFree)
 {
-    CopyField(work.amount, amount);
-    CopyField(work.serviceCharge, serviceCharge);
-    CopyField(work.tax, tax);
-    CopyField(work.taxFree, taxFree);
+    CFlowText::Set(work.amount, amount);
+    CFlowText::Set(work.serviceCharge, serviceCharge);
+    CFlowText::Set(work.tax, tax);
+    CFlowText::Set(work.taxFree, taxFree);
     work.amountValue = CFlowArgument::Decimal(amount);
     work.serviceChargeValue = CFlowArgument::Decimal(serviceCharge);
     work.taxValue = CFlowArgument::Decimal(tax);

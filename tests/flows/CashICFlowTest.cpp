@@ -2,12 +2,11 @@
 #include "engine/api/RoderOZ.h"
 #include "engine/api/TransactionWorkArea.h"
 #include "engine/flows/CashICFlow.h"
-#include "engine/host/HostTrade.h"
 #include "support/ProgramRun.h"
-#include "support/RecordingPresenter.h"
+#include "support/FlowHost.h"
 #include "support/ScriptedWindows.h"
 #include "support/TempPrefix.h"
-#include "tests/tools/HostsimProcess.h"
+#include "support/WorkAreaChecks.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +18,7 @@
 
 namespace {
 
-const std::string kNow = "20261212101010";
+const std::string kNow = CFlowHost::kNow;
 // What hostsim's "F8" answer hands the card read.
 const std::string kCardReadValue = "01110-123-456789      0000000000";
 
@@ -56,34 +55,15 @@ std::string CashRequest(const std::string& type, const std::string& cardField, c
 
 const std::string kPreparation = CashRequest("F8", Blanks(30), Blanks(151), "00", "0", Blanks(8), Blanks(13));
 
-bool AllZero(const void* data, std::size_t size)
-{
-    const auto* bytes = static_cast<const unsigned char*>(data);
-    return std::all_of(bytes, bytes + size, [](unsigned char b) { return b == 0; });
-}
-
-void ExpectWorkAreaWiped(const CTransactionWorkArea& work)
-{
-    EXPECT_TRUE(AllZero(&work.card, sizeof(work.card)));
-    EXPECT_TRUE(AllZero(work.pinEntry, sizeof(work.pinEntry)));
-    EXPECT_TRUE(AllZero(work.accountChoice, sizeof(work.accountChoice)));
-    EXPECT_TRUE(AllZero(work.cardReadValue, sizeof(work.cardReadValue)));
-    EXPECT_EQ(work.total, 0);
-}
-
 // One cash IC trade "F3" of 51,000 won with 1,000 service charge, on a reader and a pad.
 struct SRig {
-    explicit SRig(const std::string& hostScenario = "", bool withHost = true)
+    explicit SRig(const std::string& hostScenario = "", bool withHost = true) : host(hostScenario, withHost)
     {
-        if (withHost)
-            host = std::make_unique<CHostsimProcess>(hostScenario);
-        trade.SetDateSource([] { return kNow; });
-        trade.Link().SetResponseWaitMs(2000);
         std::memset(record, ' ', sizeof(record));
         in.readerPort = 7;
         in.padPort = 8;
         in.hostIp = "127.0.0.1";
-        in.hostPort = host ? host->Port() : 1;
+        in.hostPort = host.Port();
         in.tradeCode = "F3";
         in.inputMode = "0";
         in.termId = "3148995292";
@@ -98,15 +78,13 @@ struct SRig {
         in.orgTradeNo = "0000000012345";
     }
 
-    int Run() { return CCashICFlow(windows, trade, work, in).Run(record); }
-    std::vector<std::string> Requests() const { return host ? host->Requests() : std::vector<std::string>{}; }
+    int Run() { return CCashICFlow(windows, host.trade, work, in).Run(record); }
+    std::vector<std::string> Requests() const { return host.Requests(); }
     std::string Record(std::size_t offset, std::size_t width) const { return std::string(record + offset, width); }
 
     CTempPrefix prefix;
-    CRecordingPresenter presenter;
     CScriptedWindows windows;
-    std::unique_ptr<CHostsimProcess> host;
-    CHostTrade trade{presenter};
+    CFlowHost host;
     CTransactionWorkArea work;
     SCashICRequest in;
     char record[308];

@@ -4,13 +4,12 @@
 #include "engine/api/TransactionWorkArea.h"
 #include "engine/flows/CreditFlow.h"
 #include "engine/flows/ReaderOps.h"
-#include "engine/host/HostTrade.h"
 #include "platform/Cp949.h"
 #include "support/ReadersimProcess.h"
-#include "support/RecordingPresenter.h"
+#include "support/FlowHost.h"
 #include "support/ScriptedWindows.h"
 #include "support/TempPrefix.h"
-#include "tests/tools/HostsimProcess.h"
+#include "support/WorkAreaChecks.h"
 
 #include <gtest/gtest.h>
 
@@ -24,7 +23,7 @@ namespace {
 
 constexpr int kReaderPort = 7;
 constexpr int kPadPort = 8;
-const std::string kNow = "20261212101010";
+const std::string kNow = CFlowHost::kNow;
 
 std::string Blanks(std::size_t n) { return std::string(n, ' '); }
 std::string Cp949(const char* utf8) { return CCp949::FromUtf8(utf8); }
@@ -105,36 +104,16 @@ struct SApprovalBytes {
     }
 };
 
-bool AllZero(const void* data, std::size_t size)
-{
-    const auto* bytes = static_cast<const unsigned char*>(data);
-    return std::all_of(bytes, bytes + size, [](unsigned char b) { return b == 0; });
-}
-
-// No card, PIN, amount or signature data is left once the flow has returned.
-void ExpectWorkAreaWiped(const CTransactionWorkArea& work)
-{
-    EXPECT_TRUE(AllZero(&work.card, sizeof(work.card)));
-    EXPECT_TRUE(AllZero(&work.signature, sizeof(work.signature)));
-    EXPECT_TRUE(AllZero(work.amount, sizeof(work.amount)));
-    EXPECT_TRUE(AllZero(work.orgAuNo, sizeof(work.orgAuNo)));
-    EXPECT_EQ(work.total, 0);
-}
-
 // One credit trade: scripted windows, a hostsim (unless there is no host), the flow's
 // own host and reader objects, and an F1 of 51,000 won above a 50,000 limit with a pad.
 struct SRig {
-    explicit SRig(const std::string& hostScenario = "", bool withHost = true)
+    explicit SRig(const std::string& hostScenario = "", bool withHost = true) : host(hostScenario, withHost)
     {
-        if (withHost)
-            host = std::make_unique<CHostsimProcess>(hostScenario);
-        trade.SetDateSource([] { return kNow; });
-        trade.Link().SetResponseWaitMs(2000);
         std::memset(record, ' ', sizeof(record));
         in.readerPort = kReaderPort;
         in.padPort = kPadPort;
         in.hostIp = "127.0.0.1";
-        in.hostPort = host ? host->Port() : 1;
+        in.hostPort = host.Port();
         in.tradeCode = "F1";
         in.inputMode = "0";
         in.termId = "3148995292";
@@ -155,16 +134,14 @@ struct SRig {
         in.noCvmLimit = 50000;
     }
 
-    int Run() { return CCreditFlow(windows, windows, trade, readerOps, work, in).Run(record); }
-    std::vector<std::string> Requests() const { return host ? host->Requests() : std::vector<std::string>{}; }
+    int Run() { return CCreditFlow(windows, windows, host.trade, readerOps, work, in).Run(record); }
+    std::vector<std::string> Requests() const { return host.Requests(); }
     std::string Record(std::size_t offset, std::size_t width) const { return std::string(record + offset, width); }
     bool RecordUntouched() const { return std::string(record, sizeof(record)) == Blanks(sizeof(record)); }
 
     CTempPrefix prefix;
-    CRecordingPresenter presenter;
     CScriptedWindows windows;
-    std::unique_ptr<CHostsimProcess> host;
-    CHostTrade trade{presenter};
+    CFlowHost host;
     CReaderOps readerOps;
     CTransactionWorkArea work;
     SCreditRequest in;
@@ -594,7 +571,7 @@ TEST(CreditFlow, MissingIdentificationIsReportedAndNeverReachesTheChip)
     rig.windows.cards = {card};
     rig.in.amount = "000000050000";
     EXPECT_EQ(rig.Run(), RZ_NOT_SENT);
-    EXPECT_EQ(rig.presenter.shown, std::vector<std::string>{"인증번호 오류"});
+    EXPECT_EQ(rig.host.presenter.shown, std::vector<std::string>{"인증번호 오류"});
     EXPECT_TRUE(rig.Requests().empty());
     EXPECT_TRUE(reader.Frames().empty());
 }

@@ -5,10 +5,12 @@
 #include "support/ProgramRun.h"
 
 #include <cctype>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 class CReadersimProcess {
@@ -39,6 +41,16 @@ public:
         for (int i = 0; i < 500 && Parse().size() < atLeast; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         return Parse();
+    }
+
+    // The code byte of each frame received, in order (waiting as Frames does).
+    std::vector<int> Codes(std::size_t atLeast = 0) const
+    {
+        std::vector<int> codes;
+        for (const Bytes& frame : Frames(atLeast))
+            if (frame.size() >= 4)
+                codes.push_back(frame[3]);
+        return codes;
     }
 
 private:
