@@ -24,6 +24,8 @@ public:
 
     struct SStroke {
         std::vector<std::pair<int, int>> points;  // pad coordinates, x 0..127, y 0..63
+        bool lift = true;                         // the pen is lifted (239, 239) after the points
+        int pauseMs = 0;                          // then nothing is sent for this long
     };
 
     // One card read: the reply to one 0x10 request (and, for a cash IC card, to the

@@ -136,8 +136,17 @@ std::vector<CReaderSimScenario::SStroke> Strokes(const QJsonValue& value)
 {
     std::vector<CReaderSimScenario::SStroke> strokes;
     for (const QJsonValue& stroke : value.toArray()) {
+        // A stroke is its list of points, or {"points": [...], "lift": false, "pauseMs": N}.
         CReaderSimScenario::SStroke s;
-        for (const QJsonValue& point : stroke.toArray()) {
+        QJsonArray points = stroke.toArray();
+        if (stroke.isObject()) {
+            const QJsonObject o = stroke.toObject();
+            points = o.value("points").toArray();
+            if (o.contains("lift"))
+                s.lift = o.value("lift").toBool();
+            GetInt(o, "pauseMs", s.pauseMs);
+        }
+        for (const QJsonValue& point : points) {
             const QJsonArray xy = point.toArray();
             if (xy.size() != 2)
                 throw CParseError("\"strokes\": each point is [x, y]");

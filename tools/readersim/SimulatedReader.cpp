@@ -144,7 +144,10 @@ void CSimulatedReader::AddStrokes(std::vector<SStep>& steps, const std::vector<C
         for (const auto& [x, y] : stroke.points)
             status(static_cast<std::uint8_t>(std::clamp(x, 0, 127)), static_cast<std::uint8_t>(std::clamp(y, 0, 63)),
                    "pen at " + std::to_string(x) + "," + std::to_string(y));
-        status(kPenLifted, kPenLifted, "pen lifted");
+        if (stroke.lift)
+            status(kPenLifted, kPenLifted, "pen lifted");
+        if (stroke.pauseMs > 0)
+            steps.push_back(SStep{SStep::EKind::Pause, {}, {}, stroke.pauseMs, {}});
     }
 }
 
