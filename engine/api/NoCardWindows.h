@@ -1,11 +1,10 @@
 #pragma once
 #include "engine/flows/CardWindows.h"
-#include "engine/flows/SignatureWindows.h"
 
-// Customer windows for an engine built without them: every window ends at once as if its
-// port had not opened, so a flow that needs the customer ends with -1 before it reads a
-// card or contacts the host. The notice and the reader reset do nothing.
-class CNoCustomerWindows final : public CCardWindows, public CSignatureWindows {
+// Card windows for an engine built without them: every window ends at once as if its
+// port had not opened, so a flow that needs the card ends with -1 before it reads one or
+// contacts the host. The notice and the reader reset do nothing.
+class CNoCardWindows final : public CCardWindows {
 public:
     EWindowResult ShowCardPrompt(int port, std::string_view type, std::string_view amount, char entryMode, char option,
                                  std::string_view readerText, SCardOutputs& out) override;
@@ -21,11 +20,4 @@ public:
     EWindowResult ShowAccountSelection(int port, int baud, const char (&fields)[10][17], std::string_view lastField,
                                        std::span<char, 16> account) override;
     void ShowNotice(std::string_view firstLine, std::string_view secondLine) override;
-
-    EWindowResult PadReadSign(int readerPort, char (&readerMode)[3], std::string_view totalText,
-                              std::string_view inputMode, SCardOutputs& card, SSignatureOutputs& signature,
-                              std::string_view signFile) override;
-    EWindowResult PadSign(int padPort, int baud, std::string_view amountText, SSignatureOutputs& signature,
-                          std::string_view signFile) override;
-    EWindowResult TouchSign(SSignatureOutputs& signature, std::string_view signFile) override;
 };
