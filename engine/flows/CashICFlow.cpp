@@ -55,9 +55,10 @@ int CCashICFlow::Run(char* record)
 
     if (!CTradeAmounts::Take(m_work, m_in.amount, m_in.serviceCharge, m_in.tax, m_in.taxFree))
         return RZ_NOT_SENT;
-    const EWindowResult read = m_cards.ShowCardPrompt(
-        m_in.readerPort, kReaderMode, CFlowText::Of(m_work.totalText), '0', CFlowArgument::First(m_in.cashOption1, ' '),
-        CFlowText::Of(m_work.cardReadValue), m_work.card);
+    const EWindowResult read =
+        m_cards.ShowCardPrompt(m_in.readerPort, kReaderMode, CFlowText::Of(m_work.totalText), '0',
+                               CFlowArgument::First(m_in.cashOption1, ' '), CFlowText::Of(m_work.cardReadValue),
+                               m_work.card);
     if (read != EWindowResult::Ok)
         return CExportResults::FromWindow(read);
 
@@ -68,7 +69,8 @@ int CCashICFlow::Run(char* record)
         return Trade(record);
     case '0':
         // The dialogue ends without a trade on a status it has no answer for.
-        if (const int dialogue = CardDialogue(); dialogue != RZ_OK || CFlowText::Of(m_work.card.resultCode) != "00")
+        if (const int dialogue = CardDialogue();
+            dialogue != RZ_OK || CFlowText::Of(m_work.card.resultCode) != "00")
             return dialogue;
         return Trade(record);
     default:

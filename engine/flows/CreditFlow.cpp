@@ -80,8 +80,9 @@ int CCreditFlow::Run(char* record)
         return CExportResults::FromHost(host);
     result = CExportResults::FromHost(host);
 
-    const bool debitCard = ResponseField(response.data(), C::kApprovalResponse.At("CardType")) == "3";
-    if (m_work.fallback == 0 && !debitCard) {
+    // After a fallback read, or for the host's card type "3", the chip takes no answer.
+    const bool cardTypeThree = ResponseField(response.data(), C::kApprovalResponse.At("CardType")) == "3";
+    if (m_work.fallback == 0 && !cardTypeThree) {
         bool networkCancel = false;
         if (TradeIs("F1") && host == EHostResult::Ok)
             result = SecondGeneration(response.data(), result, networkCancel);
@@ -119,7 +120,8 @@ bool CCreditFlow::Prepare()
     CFlowText::Set(m_work.signFlag, "0");
     CFlowText::Set(m_work.tradeCode, m_in.tradeCode);
     CFlowText::Set(m_work.entryMode, m_in.entryMode);
-    CFlowText::Set(m_work.readerMode, ReaderModeFor(CFlowText::Of(m_work.tradeCode), CFlowArgument::First(m_in.receiptKind)));
+    CFlowText::Set(m_work.readerMode,
+                   ReaderModeFor(CFlowText::Of(m_work.tradeCode), CFlowArgument::First(m_in.receiptKind)));
     return true;
 }
 
@@ -140,7 +142,8 @@ int CCreditFlow::AcquireCard()
             continue;
         }
         if (status == "09") {
-            m_cards.ShowNotice(CCp949::FromUtf8("IC 카드 거래가 우선입니다"), CCp949::FromUtf8("IC 카드 거래를 시도하세요"));
+            m_cards.ShowNotice(CCp949::FromUtf8("IC 카드 거래가 우선입니다"),
+                               CCp949::FromUtf8("IC 카드 거래를 시도하세요"));
             continue;
         }
         if (status == "10" || status == "11")
@@ -161,8 +164,8 @@ int CCreditFlow::ReadCard()
         }
         CFlowText::Set(m_work.signFlag, "1");
         const EWindowResult read =
-            m_signatures.PadReadSign(m_in.readerPort, m_work.readerMode, CFlowText::Of(m_work.totalText), m_in.inputMode,
-                                     m_work.card, m_work.signature, m_in.signFile);
+            m_signatures.PadReadSign(m_in.readerPort, m_work.readerMode, CFlowText::Of(m_work.totalText),
+                                     m_in.inputMode, m_work.card, m_work.signature, m_in.signFile);
         if (read != EWindowResult::Ok)
             return CExportResults::FromWindow(read);
         return static_cast<int>(std::min(m_work.signature.length, SSignatureOutputs::kCapacity));
