@@ -308,13 +308,14 @@ int CCreditFlow::SecondGeneration(const char* response, int result, bool& networ
         return result;
     constexpr const CWireLayout& answer = C::kApprovalResponse;
     const bool approved = ResponseField(response, answer.At("AnsCode")) == "0000";
-    const int reader = m_readerOps.SecondGeneration(m_in.readerPort, ResponseField(response, answer.At("TradeDate")),
-                                                    ResponseField(response, answer.At("IssuerData")),
-                                                    approved ? "00" : "01");
-    const bool chipAccepted = reader == 0 && m_readerOps.SecondGenerationFields().decision[0] == '0';
+    const EReaderOpsResult reader =
+        m_readerOps.SecondGeneration(m_in.readerPort, ResponseField(response, answer.At("TradeDate")),
+                                     ResponseField(response, answer.At("IssuerData")), approved ? "00" : "01");
+    const bool chipAccepted =
+        reader == EReaderOpsResult::Ok && m_readerOps.SecondGenerationFields().decision[0] == '0';
     m_readerOps.WipeReplies();
     networkCancel = approved && !chipAccepted;
-    return reader;
+    return CExportResults::FromReaderOps(reader);
 }
 
 // The cancel carries the whole charged sum and names the approval it cancels.

@@ -1,5 +1,6 @@
 #pragma once
 #include "engine/flows/CardWindows.h"
+#include "engine/flows/ReaderOpsResult.h"
 #include "engine/host/HostResult.h"
 
 // The one place where the results of the layers below become the exports' result codes
@@ -10,6 +11,9 @@ public:
     static int FromHost(EHostResult result);
     // The cheque inquiry hands the host layer's own codes through unmapped (0, -1, -2).
     static int FromHostUnmapped(EHostResult result);
+    // A reader maintenance operation: PortNotOpened -1, ReaderFailed -2, NotSent -3,
+    // ReplyWrong -4, HostFailed -101, HostTimedOut -102.
+    static int FromReaderOps(EReaderOpsResult result);
     // A customer window's end as the flows report it: its own code (-1 to -5, 0 done).
     static int FromWindow(EWindowResult result);
 };
