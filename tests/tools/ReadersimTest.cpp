@@ -291,6 +291,24 @@ TEST_F(ReadersimTest, CashIcCardWithAccountChoiceAndPinStatuses)
     }
 }
 
+// The pad windows reset the reader when they end; the card read before goes on answering.
+TEST_F(ReadersimTest, CashIcContinuationAfterAPadResetAnswersWithTheCardRead)
+{
+    Start(R"({"cards": [{"kind": "cashic", "cashBlock1": "CARD FIELD OF THE SCENARIO", "statuses": ["02", "00"],
+              "accounts": ["111-1", "222-2"]}]})");
+    ASSERT_EQ(m_tx.RequestCardRead("03", "20000", '0', '0', " "), EReaderResult::Ok);
+    Commands::SCardData card;
+    ASSERT_EQ(AwaitCard("03", '0', card), EReaderResult::Ok);
+    ASSERT_EQ(std::string(card.resultCode), "10");
+
+    ASSERT_EQ(m_cmd.ResetReader(), EReaderResult::Ok);
+    const std::uint8_t account[16] = {'2', '2', '2', '-', '2'};
+    ASSERT_EQ(m_tx.ContinueWithAccount(account), EReaderResult::Ok);
+    ASSERT_EQ(AwaitCard("03", '0', card), EReaderResult::Ok);
+    EXPECT_EQ(std::string(card.resultCode), "02");
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(card.block4), 26), "CARD FIELD OF THE SCENARIO");
+}
+
 TEST_F(ReadersimTest, ReadAndSignSendsStrokesThenTheCardDataAgainOnRequest)
 {
     Start();

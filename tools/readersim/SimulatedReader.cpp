@@ -477,6 +477,7 @@ CSimulatedReader::SReaction CSimulatedReader::StartCardRead(std::span<const std:
         m_card = CReaderSimScenario::CardPreset("credit");
 
     m_cardActive = true;
+    m_cardRead = true;
     m_readAndSign = entryMode == '1' || entryMode == '3';
     m_statusIndex = 0;
     std::string result = m_card.result;
@@ -508,8 +509,9 @@ CSimulatedReader::SReaction CSimulatedReader::ContinueCardRead(const std::string
     SReaction reaction;
     reaction.cancelPending = true;
     reaction.note = what == "PIN" ? "ContinueWithPin" : "ContinueWithAccount";
-    if (!m_cardActive)
+    if (!m_cardRead)
         m_card = CReaderSimScenario::CardPreset("cashic");
+    m_cardRead = true;
     m_cardActive = true;
     CReaderSimScenario::SCardRead next = m_card;
     std::string result = next.result;

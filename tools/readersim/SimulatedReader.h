@@ -69,7 +69,10 @@ private:
 
     // The card read in progress (from 0x10 to the next reset or card read).
     bool m_cardActive = false;
+    // The card of the last 0x10. The pad windows reset the reader between a cash IC
+    // card's answers, so a continuation goes on with this card, not a new one.
     CReaderSimScenario::SCardRead m_card;
+    bool m_cardRead = false;
     bool m_readAndSign = false;          // entry mode "1" or "3": strokes come first, 0xA2 resends
     Bytes m_cardFinal;                   // the final card frame of the read
     std::size_t m_statusIndex = 0;       // cash IC: next of m_card.statuses
