@@ -20,8 +20,10 @@ extern char** environ;
 
 class CProgramRun {
 public:
-    // `output` receives the program's standard output and error.
-    CProgramRun(std::vector<std::string> args, std::filesystem::path output) : m_output(std::move(output))
+    // `output` receives the program's standard output and error; `workDir`, when given,
+    // is the program's working directory.
+    CProgramRun(std::vector<std::string> args, std::filesystem::path output, const std::filesystem::path& workDir = {})
+        : m_output(std::move(output))
     {
         std::vector<char*> argv;
         for (std::string& a : args)
@@ -31,6 +33,8 @@ public:
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, 1, m_output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         posix_spawn_file_actions_adddup2(&actions, 1, 2);
+        if (!workDir.empty())
+            posix_spawn_file_actions_addchdir_np(&actions, workDir.c_str());
         if (posix_spawn(&m_pid, argv[0], &actions, nullptr, argv.data(), environ) != 0)
             m_pid = -1;
         posix_spawn_file_actions_destroy(&actions);

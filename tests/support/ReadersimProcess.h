@@ -32,6 +32,8 @@ public:
 
     bool Ready() const { return Output().find(" ready at ") != std::string::npos; }
     std::string Output() const { return m_run->Output(); }
+    // The record file as written: one frame a line, as hexadecimal text.
+    std::string RecordText() const { return CProgramRun::ReadFile(m_dir.Path() / "record.txt"); }
     int Stop() { return m_run->Stop(); }
 
     // The frames the reader received, STX to check byte, in order. The simulator records
