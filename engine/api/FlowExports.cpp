@@ -16,10 +16,13 @@ int32_t AuthICRequest(char* result, int32_t readerPort, int32_t padPort, const c
                       int32_t touchSign, int32_t noCvmLimit)
 {
     return ExportGuard([&] {
-        return CEngineApp::Instance().Engine().AuthIC(result, readerPort, padPort, hostIp, hostPort, tradeCode, inputMode, termId, mchData,
-                               entryMode, installment, amount, serviceCharge, tax, taxFree, orgAuNo, orgTradeDate,
-                               receiptKind, customerNo, extra1, extra2, extra3, extra4, signFile, touchSign,
-                               noCvmLimit);
+        CPaymentEngine& engine = CEngineApp::Instance().Engine();
+        // The reader must pass its self-protection check before any card is read.
+        if (const int checked = engine.SelfCheck(readerPort, true); checked != RZ_OK)
+            return checked;
+        return engine.AuthIC(result, readerPort, padPort, hostIp, hostPort, tradeCode, inputMode, termId, mchData,
+                             entryMode, installment, amount, serviceCharge, tax, taxFree, orgAuNo, orgTradeDate,
+                             receiptKind, customerNo, extra1, extra2, extra3, extra4, signFile, touchSign, noCvmLimit);
     });
 }
 
@@ -28,9 +31,9 @@ int32_t RequestSelfScr(int32_t readerPort)
     return ExportGuard([&] { return CEngineApp::Instance().Engine().SelfCheck(readerPort, false); });
 }
 
-int32_t ScrViewRequest(const char* /*day*/)
+int32_t ScrViewRequest(const char* day)
 {
-    return RZ_NOT_SENT;
+    return ExportGuard([&] { return CEngineApp::Instance().Viewer().Show(day); });
 }
 
 int32_t Firmware(char* result, const char* swVersion, int32_t readerPort, const char* hostIp, int32_t hostPort,

@@ -2,7 +2,10 @@
 
 #include "engine/api/RoderOZ.h"
 
-CPaymentEngine::CPaymentEngine(CMessagePresenter& presenter) : m_hostTrade(presenter) {}
+CPaymentEngine::CPaymentEngine(CMessagePresenter& presenter, CCardWindows& cardWindows)
+    : m_cardWindows(cardWindows), m_hostTrade(presenter)
+{
+}
 
 CPaymentEngine::~CPaymentEngine()
 {
@@ -19,9 +22,9 @@ int CPaymentEngine::AuthIC(char*, int, int, const char*, int, const char*, const
     return RZ_NOT_SENT;
 }
 
-int CPaymentEngine::SelfCheck(int, bool)
+int CPaymentEngine::SelfCheck(int readerPort, bool automatic)
 {
-    return RZ_NOT_SENT;
+    return m_selfCheck.Run(readerPort, automatic, m_cardWindows);
 }
 
 int CPaymentEngine::Firmware(char*, const char*, int, const char*, int, const char*, const char*)

@@ -1,10 +1,12 @@
 #pragma once
 #include "engine/api/TransactionWorkArea.h"
 #include "engine/flows/ReaderOps.h"
+#include "engine/flows/SelfProtectionCheck.h"
 #include "engine/host/HostTrade.h"
 
 #include <cstdint>
 
+class CCardWindows;
 class CMessagePresenter;
 
 // The engine behind the exports that run flows. It owns the objects those flows use
@@ -12,7 +14,8 @@ class CMessagePresenter;
 class CPaymentEngine {
 public:
     // The presenter (not owned) shows the engine's message boxes and outlives the engine.
-    explicit CPaymentEngine(CMessagePresenter& presenter);
+    // The windows (not owned) show the flows' customer windows and notices.
+    CPaymentEngine(CMessagePresenter& presenter, CCardWindows& cardWindows);
     virtual ~CPaymentEngine();
     CPaymentEngine(const CPaymentEngine&) = delete;
     CPaymentEngine& operator=(const CPaymentEngine&) = delete;
@@ -20,6 +23,7 @@ public:
     CTransactionWorkArea& WorkArea() { return m_work; }
     CHostTrade& HostTrade() { return m_hostTrade; }
     CReaderOps& ReaderOps() { return m_readerOps; }
+    CSelfProtectionCheck& SelfProtection() { return m_selfCheck; }
 
     // Flow routines, one per export; arguments as the exports receive them.
     int AuthIC(char* result, int readerPort, int padPort, const char* hostIp, int hostPort, const char* tradeCode,
@@ -28,6 +32,7 @@ public:
                const char* taxFree, const char* orgAuNo, const char* orgTradeDate, const char* receiptKind,
                const char* customerNo, const char* extra1, const char* extra2, const char* extra3,
                const char* extra4, const char* signFile, int touchSign, int noCvmLimit);
+    // The reader's self-protection check: automatic before a trade, manual on request.
     int SelfCheck(int readerPort, bool automatic);
     int Firmware(char* result, const char* swVersion, int readerPort, const char* hostIp, int hostPort,
                  const char* termId, const char* mchData);
@@ -38,7 +43,9 @@ public:
 
 private:
     // Built in this order, destroyed in reverse; the customer windows join them as they come.
+    CCardWindows& m_cardWindows;
     CHostTrade m_hostTrade;
     CReaderOps m_readerOps;
+    CSelfProtectionCheck m_selfCheck{m_readerOps}; // holds the history file
     CTransactionWorkArea m_work;
 };

@@ -1,0 +1,66 @@
+// The self-protection exports in this process: the check in front of a sale, the check on
+// request, and the history window for a day without a file.
+#include "engine/api/RoderOZ.h"
+#include "platform/Prefix.h"
+
+#include "support/InProcessReadersim.h"
+#include "support/TempPrefix.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+constexpr int kPort = 8;
+constexpr std::uint8_t kSelfCheckCode = 0x50;
+constexpr std::uint8_t kCardReadCode = 0x10;
+
+// Every history line of every day, from the mode on (the date and time are the clock's).
+std::vector<std::string> HistoryRecords()
+{
+    std::vector<std::string> records;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(CPrefix::DriveC() / "Zezer" / "Scr", ec)) {
+        std::ifstream in(entry.path(), std::ios::binary);
+        for (std::string line; std::getline(in, line);)
+            records.push_back(line.substr(std::min<std::size_t>(20, line.size())));
+    }
+    return records;
+}
+
+TEST(SelfCheckExports, AReaderThatFailsItsCheckEndsTheSaleBeforeTheCard)
+{
+    CTempPrefix prefix;
+    fs::create_directories(CPrefix::DriveC() / "Zezer");
+    CInProcessReadersim reader(kPort, R"({"selfCheck": {"result": "01", "detail": "INTEGRITY FAILED"}})");
+
+    char record[432];
+    std::memset(record, ' ', sizeof(record));
+    EXPECT_EQ(AuthICRequest(record, kPort, 0, "127.0.0.1", 9, "F1", "0", "3148995292", "RIVARUVERO", "I", "00",
+                            "000000001004", "0", "0", "0", " ", " ", " ", " ", " ", " ", " ", " ", "./outfile.bmp",
+                            nullptr, 0, 50000),
+              RZ_SELF_CHECK_FAILED);
+    EXPECT_EQ(std::string(record, sizeof(record)), std::string(432, ' '));
+    EXPECT_EQ(RequestSelfScr(kPort), RZ_SELF_CHECK_FAILED);
+
+    EXPECT_EQ(reader.Received(kSelfCheckCode), 2);
+    EXPECT_EQ(reader.Received(kCardReadCode), 0);
+    EXPECT_EQ(HistoryRecords(), (std::vector<std::string>{"\xC0\xDA\xB5\xBF/0/INTEGRITY FAILED    \r",
+                                                          "\xBC\xF6\xB5\xBF/0/INTEGRITY FAILED    \r"}));
+}
+
+TEST(SelfCheckExports, ADayWithoutHistoryIsTheMissingFileMessage)
+{
+    CTempPrefix prefix;
+    testing::internal::CaptureStderr(); // no one to press a button here: the message goes to stderr
+    EXPECT_EQ(ScrViewRequest("20261207"), 2);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("검증 파일이 없습니다."), std::string::npos);
+}
+
+} // namespace

@@ -1,0 +1,237 @@
+// The reader's self-protection check against readersim in this process: when it asks the
+// reader, what it writes into the day's history file (byte for byte, CP949), and the
+// reader-failure notice. The clock is the test's.
+#include "engine/api/RoderOZ.h"
+#include "engine/flows/CardWindows.h"
+#include "engine/flows/ReaderOps.h"
+#include "engine/flows/SelfProtectionCheck.h"
+#include "platform/Prefix.h"
+
+#include "support/InProcessReadersim.h"
+#include "support/TempPrefix.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+constexpr int kPort = 7;
+constexpr std::uint8_t kSelfCheckCode = 0x50;
+
+// CP949 of the texts the check writes and shows.
+const std::string kAuto = "\xC0\xDA\xB5\xBF";   // 자동
+const std::string kManual = "\xBC\xF6\xB5\xBF"; // 수동
+const std::string kReaderError = "\xBA\xB8\xBE\xC8 \xB8\xAE\xB4\xF5\xB1\xE2 \xBF\xC0\xB7\xF9"; // 보안 리더기 오류
+const std::string kReaderUnusable = "\xB8\xAE\xB4\xF5\xB1\xE2 \xBB\xE7\xBF\xEB \xBA\xD2\xB0\xA1"; // 리더기 사용 불가
+
+// Readersim answers each self-check with the next of these (the last one repeats).
+const char* const kFailThenPass =
+    R"({"selfCheck": [{"result": "01", "detail": "INTEGRITY FAILED"}, {"result": "00", "detail": "SELF CHECK OK"}]})";
+const char* const kPass = R"({"selfCheck": {"result": "00", "detail": "SELF CHECK OK"}})";
+
+std::time_t LocalTime(int year, int month, int day, int hour, int minute, int second)
+{
+    std::tm t{};
+    t.tm_year = year - 1900;
+    t.tm_mon = month - 1;
+    t.tm_mday = day;
+    t.tm_hour = hour;
+    t.tm_min = minute;
+    t.tm_sec = second;
+    t.tm_isdst = -1;
+    return std::mktime(&t);
+}
+
+std::string ReadFile(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// Only the notice matters to this flow; every other window is a fault here.
+class CNoticeRecorder final : public CCardWindows {
+public:
+    EWindowResult ShowCardPrompt(int, std::string_view, std::string_view, char, char, std::string_view,
+                                 SCardOutputs&) override { return Unexpected(); }
+    EWindowResult ContinueAfterPin(int, std::string_view, char, std::string_view, SCardOutputs&) override
+    {
+        return Unexpected();
+    }
+    EWindowResult ContinueAfterAccount(int, std::string_view, char, std::string_view, SCardOutputs&) override
+    {
+        return Unexpected();
+    }
+    void ResetReaderAfterCancel(int) override { Unexpected(); }
+    EWindowResult ShowPinEntry(int, int, std::span<char>, std::size_t&) override { return Unexpected(); }
+    EWindowResult ShowCustomerNumberEntry(int, int, std::span<char, 40>) override { return Unexpected(); }
+    EWindowResult ShowCardPinEntry(std::string_view, int, int, std::span<char, 16>) override { return Unexpected(); }
+    EWindowResult ShowAccountSelection(int, int, const char (&)[10][17], std::string_view, std::span<char, 16>) override
+    {
+        return Unexpected();
+    }
+    void ShowNotice(std::string_view first, std::string_view second) override
+    {
+        notices.emplace_back(std::string(first), std::string(second));
+    }
+
+    std::vector<std::pair<std::string, std::string>> notices;
+
+private:
+    static EWindowResult Unexpected()
+    {
+        ADD_FAILURE() << "the self-protection check showed a customer window";
+        return EWindowResult::Cancelled;
+    }
+};
+
+class SelfProtectionCheckTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        fs::create_directories(CPrefix::DriveC() / "Zezer"); // the installer's folder
+        m_check.SetClock([this] { return m_now; });
+    }
+    void StartReader(const std::string& scenarioJson)
+    {
+        m_reader = std::make_unique<CInProcessReadersim>(kPort, scenarioJson);
+    }
+    void StopReader() { m_reader.reset(); }
+    long SelfChecksAsked() const { return m_reader->Received(kSelfCheckCode); }
+
+    static fs::path DayFile(const char* yyyymmdd)
+    {
+        return CPrefix::DriveC() / "Zezer" / "Scr" / (std::string("Zezer ") + yyyymmdd + ".bin");
+    }
+
+    int Run(bool automatic) { return m_check.Run(kPort, automatic, m_windows); }
+
+    CTempPrefix m_prefix;
+    std::unique_ptr<CInProcessReadersim> m_reader;
+    CReaderOps m_ops;
+    CSelfProtectionCheck m_check{m_ops};
+    CNoticeRecorder m_windows;
+    std::time_t m_now = LocalTime(2026, 12, 7, 14, 3, 59);
+};
+
+TEST_F(SelfProtectionCheckTest, APassedCheckExcusesTheRestOfTheDaysTrades)
+{
+    StartReader(kPass);
+    EXPECT_EQ(Run(true), RZ_OK);
+    m_now += 3600;
+    EXPECT_EQ(Run(true), RZ_OK);
+
+    EXPECT_EQ(SelfChecksAsked(), 1);
+    EXPECT_EQ(ReadFile(DayFile("20261207")), "2026.12.07/14:03:59/" + kAuto + "/0/SELF CHECK OK       \r\n");
+    EXPECT_TRUE(m_windows.notices.empty());
+}
+
+// A reader that failed its integrity test is asked again before the next trade, and the
+// failure's status "01" is written as "0", like a pass.
+TEST_F(SelfProtectionCheckTest, AFailedCheckIsRunAgainBeforeTheNextTrade)
+{
+    StartReader(kFailThenPass);
+    EXPECT_EQ(Run(true), RZ_SELF_CHECK_FAILED);
+    ASSERT_EQ(m_windows.notices.size(), 1u);
+    EXPECT_EQ(m_windows.notices[0], std::make_pair(kReaderError, kReaderUnusable));
+
+    m_now += 60;
+    EXPECT_EQ(Run(true), RZ_OK);
+    m_now += 60;
+    EXPECT_EQ(Run(true), RZ_OK);
+
+    EXPECT_EQ(SelfChecksAsked(), 2);
+    EXPECT_EQ(ReadFile(DayFile("20261207")), "2026.12.07/14:03:59/" + kAuto + "/0/INTEGRITY FAILED    \r\n"
+                                             "2026.12.07/14:04:59/" + kAuto + "/0/SELF CHECK OK       \r\n");
+    EXPECT_EQ(m_windows.notices.size(), 1u);
+}
+
+TEST_F(SelfProtectionCheckTest, ManualChecksAlwaysAskTheReaderAndAPassCountsForTheDay)
+{
+    StartReader(kPass);
+    EXPECT_EQ(Run(false), RZ_OK);
+    m_now += 1;
+    EXPECT_EQ(Run(false), RZ_OK);
+    m_now += 1;
+    EXPECT_EQ(Run(true), RZ_OK);
+
+    EXPECT_EQ(SelfChecksAsked(), 2);
+    EXPECT_EQ(ReadFile(DayFile("20261207")), "2026.12.07/14:03:59/" + kManual + "/0/SELF CHECK OK       \r\n"
+                                             "2026.12.07/14:04:00/" + kManual + "/0/SELF CHECK OK       \r\n");
+}
+
+TEST_F(SelfProtectionCheckTest, ACheckAfterMidnightAsksAgainAndStartsTheNewDaysFile)
+{
+    StartReader(kPass);
+    m_now = LocalTime(2026, 12, 7, 23, 59, 59);
+    EXPECT_EQ(Run(true), RZ_OK);
+    m_now = LocalTime(2026, 12, 8, 0, 0, 1);
+    EXPECT_EQ(Run(true), RZ_OK);
+
+    EXPECT_EQ(SelfChecksAsked(), 2);
+    EXPECT_EQ(ReadFile(DayFile("20261207")), "2026.12.07/23:59:59/" + kAuto + "/0/SELF CHECK OK       \r\n");
+    EXPECT_EQ(ReadFile(DayFile("20261208")), "2026.12.08/00:00:01/" + kAuto + "/0/SELF CHECK OK       \r\n");
+}
+
+// The reader's message goes into the line as it came, up to 20 bytes: Korean text and
+// "/" included; a line break in it must not split the check over two lines.
+TEST_F(SelfProtectionCheckTest, TheReadersMessageKeepsItsLine)
+{
+    StartReader(R"({"selfCheck": [{"result": "07", "detail": "검증/실패 A"}, {"result": "00", "detailHex": "4F4B0D0A4F4B"}]})");
+    EXPECT_EQ(Run(false), RZ_SELF_CHECK_FAILED);
+    EXPECT_EQ(Run(false), RZ_OK);
+    EXPECT_EQ(ReadFile(DayFile("20261207")),
+              "2026.12.07/14:03:59/" + kManual + "/0/\xB0\xCB\xC1\xF5/\xBD\xC7\xC6\xD0 A         \r\n"
+              "2026.12.07/14:03:59/" + kManual + "/0/OK  OK              \r\n");
+}
+
+// A check that never got the reader's answer writes nothing and leaves the day unchecked.
+TEST_F(SelfProtectionCheckTest, AReaderThatCannotBeAskedWritesNothing)
+{
+    const struct {
+        const char* name;
+        const char* scenario; // nullptr: no reader on the port
+        int result;
+    } cases[] = {
+        {"no reader", nullptr, RZ_PORT_NOT_OPENED},
+        {"reset refused", R"({"faults": [{"command": "A0", "reply": "esc", "times": 0}]})", RZ_READER_FAILED},
+        {"answer missing", R"({"faults": [{"command": "50", "reply": "eot", "times": 0}]})", RZ_REPLY_WRONG},
+    };
+    for (const auto& c : cases) {
+        if (c.scenario != nullptr)
+            StartReader(c.scenario);
+        EXPECT_EQ(Run(true), c.result) << c.name;
+        EXPECT_FALSE(fs::exists(DayFile("20261207"))) << c.name;
+        StopReader();
+    }
+    StartReader(kPass);
+    EXPECT_EQ(Run(true), RZ_OK);
+    EXPECT_EQ(SelfChecksAsked(), 1);
+    EXPECT_TRUE(m_windows.notices.empty());
+}
+
+// Without a place for the history the check still decides as the reader says.
+TEST_F(SelfProtectionCheckTest, AnUnwritableHistoryLeavesTheOutcomeAlone)
+{
+    fs::remove_all(CPrefix::DriveC() / "Zezer");
+    StartReader(kFailThenPass);
+    EXPECT_EQ(Run(true), RZ_SELF_CHECK_FAILED);
+    EXPECT_EQ(m_windows.notices.size(), 1u);
+    EXPECT_EQ(Run(true), RZ_OK);
+    EXPECT_EQ(Run(true), RZ_OK);
+    EXPECT_EQ(SelfChecksAsked(), 2);
+    EXPECT_FALSE(fs::exists(CPrefix::DriveC() / "Zezer"));
+}
+
+} // namespace
