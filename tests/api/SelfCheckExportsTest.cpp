@@ -3,7 +3,7 @@
 #include "engine/api/RoderOZ.h"
 #include "platform/Prefix.h"
 
-#include "support/InProcessReadersim.h"
+#include "support/ReadersimInProcess.h"
 #include "support/TempPrefix.h"
 
 #include <gtest/gtest.h>
@@ -38,7 +38,7 @@ TEST(SelfCheckExports, AReaderThatFailsItsCheckEndsTheSaleBeforeTheCard)
 {
     CTempPrefix prefix;
     fs::create_directories(CPrefix::DriveC() / "Zezer");
-    CInProcessReadersim reader(kPort, R"({"selfCheck": {"result": "01", "detail": "INTEGRITY FAILED"}})");
+    CReadersimInProcess reader(kPort, R"({"selfCheck": {"result": "01", "detail": "INTEGRITY FAILED"}})");
 
     char record[432];
     std::memset(record, ' ', sizeof(record));
@@ -49,8 +49,8 @@ TEST(SelfCheckExports, AReaderThatFailsItsCheckEndsTheSaleBeforeTheCard)
     EXPECT_EQ(std::string(record, sizeof(record)), std::string(432, ' '));
     EXPECT_EQ(RequestSelfScr(kPort), RZ_SELF_CHECK_FAILED);
 
-    EXPECT_EQ(reader.Received(kSelfCheckCode), 2);
-    EXPECT_EQ(reader.Received(kCardReadCode), 0);
+    EXPECT_EQ(reader.DataOf(kSelfCheckCode).size(), 2u);
+    EXPECT_EQ(reader.DataOf(kCardReadCode).size(), 0u);
     EXPECT_EQ(HistoryRecords(), (std::vector<std::string>{"\xC0\xDA\xB5\xBF/0/INTEGRITY FAILED    \r",
                                                           "\xBC\xF6\xB5\xBF/0/INTEGRITY FAILED    \r"}));
 }

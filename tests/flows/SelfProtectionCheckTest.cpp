@@ -7,7 +7,7 @@
 #include "engine/flows/SelfProtectionCheck.h"
 #include "platform/Prefix.h"
 
-#include "support/InProcessReadersim.h"
+#include "support/ReadersimInProcess.h"
 #include "support/TempPrefix.h"
 
 #include <gtest/gtest.h>
@@ -105,10 +105,10 @@ protected:
     }
     void StartReader(const std::string& scenarioJson)
     {
-        m_reader = std::make_unique<CInProcessReadersim>(kPort, scenarioJson);
+        m_reader = std::make_unique<CReadersimInProcess>(kPort, scenarioJson);
     }
     void StopReader() { m_reader.reset(); }
-    long SelfChecksAsked() const { return m_reader->Received(kSelfCheckCode); }
+    std::size_t SelfChecksAsked() const { return m_reader->DataOf(kSelfCheckCode).size(); }
 
     static fs::path DayFile(const char* yyyymmdd)
     {
@@ -118,70 +118,70 @@ protected:
     int Run(bool automatic) { return m_check.Run(kPort, automatic, m_windows); }
 
     CTempPrefix m_prefix;
-    std::unique_ptr<CInProcessReadersim> m_reader;
+    std::unique_ptr<CReadersimInProcess> m_reader;
     CReaderOps m_ops;
     CSelfProtectionCheck m_check{m_ops};
     CNoticeRecorder m_windows;
     std::time_t m_now = LocalTime(2026, 12, 7, 14, 3, 59);
 };
 
-TEST_F(SelfProtectionCheckTest, APassedCheckExcusesTheRestOfTheDaysTrades)
+// Checks through a day (and past midnight) as the trades and the operator ask for them:
+// when the reader is asked, and the day files written, byte for byte.
+TEST_F(SelfProtectionCheckTest, WhenTheReaderIsAskedAndWhatTheDayFilesHold)
 {
-    StartReader(kPass);
-    EXPECT_EQ(Run(true), RZ_OK);
-    m_now += 3600;
-    EXPECT_EQ(Run(true), RZ_OK);
-
-    EXPECT_EQ(SelfChecksAsked(), 1);
-    EXPECT_EQ(ReadFile(DayFile("20261207")), "2026.12.07/14:03:59/" + kAuto + "/0/SELF CHECK OK       \r\n");
-    EXPECT_TRUE(m_windows.notices.empty());
-}
-
-// A reader that failed its integrity test is asked again before the next trade, and the
-// failure's status "01" is written as "0", like a pass.
-TEST_F(SelfProtectionCheckTest, AFailedCheckIsRunAgainBeforeTheNextTrade)
-{
-    StartReader(kFailThenPass);
-    EXPECT_EQ(Run(true), RZ_SELF_CHECK_FAILED);
-    ASSERT_EQ(m_windows.notices.size(), 1u);
-    EXPECT_EQ(m_windows.notices[0], std::make_pair(kReaderError, kReaderUnusable));
-
-    m_now += 60;
-    EXPECT_EQ(Run(true), RZ_OK);
-    m_now += 60;
-    EXPECT_EQ(Run(true), RZ_OK);
-
-    EXPECT_EQ(SelfChecksAsked(), 2);
-    EXPECT_EQ(ReadFile(DayFile("20261207")), "2026.12.07/14:03:59/" + kAuto + "/0/INTEGRITY FAILED    \r\n"
-                                             "2026.12.07/14:04:59/" + kAuto + "/0/SELF CHECK OK       \r\n");
-    EXPECT_EQ(m_windows.notices.size(), 1u);
-}
-
-TEST_F(SelfProtectionCheckTest, ManualChecksAlwaysAskTheReaderAndAPassCountsForTheDay)
-{
-    StartReader(kPass);
-    EXPECT_EQ(Run(false), RZ_OK);
-    m_now += 1;
-    EXPECT_EQ(Run(false), RZ_OK);
-    m_now += 1;
-    EXPECT_EQ(Run(true), RZ_OK);
-
-    EXPECT_EQ(SelfChecksAsked(), 2);
-    EXPECT_EQ(ReadFile(DayFile("20261207")), "2026.12.07/14:03:59/" + kManual + "/0/SELF CHECK OK       \r\n"
-                                             "2026.12.07/14:04:00/" + kManual + "/0/SELF CHECK OK       \r\n");
-}
-
-TEST_F(SelfProtectionCheckTest, ACheckAfterMidnightAsksAgainAndStartsTheNewDaysFile)
-{
-    StartReader(kPass);
-    m_now = LocalTime(2026, 12, 7, 23, 59, 59);
-    EXPECT_EQ(Run(true), RZ_OK);
-    m_now = LocalTime(2026, 12, 8, 0, 0, 1);
-    EXPECT_EQ(Run(true), RZ_OK);
-
-    EXPECT_EQ(SelfChecksAsked(), 2);
-    EXPECT_EQ(ReadFile(DayFile("20261207")), "2026.12.07/23:59:59/" + kAuto + "/0/SELF CHECK OK       \r\n");
-    EXPECT_EQ(ReadFile(DayFile("20261208")), "2026.12.08/00:00:01/" + kAuto + "/0/SELF CHECK OK       \r\n");
+    struct SStep {
+        std::time_t at;
+        bool automatic;
+        int result;
+    };
+    const auto at = [](int day, int hour, int minute, int second) { return LocalTime(2026, 12, day, hour, minute, second); };
+    const struct {
+        const char* name;
+        const char* scenario;
+        std::vector<SStep> steps;
+        std::size_t asked;
+        std::vector<std::pair<const char*, std::string>> files; // day, contents
+    } cases[] = {
+        {"a pass excuses the rest of the day's trades", kPass,
+         {{at(7, 14, 3, 59), true, RZ_OK}, {at(7, 15, 3, 59), true, RZ_OK}}, 1,
+         {{"20261207", "2026.12.07/14:03:59/" + kAuto + "/0/SELF CHECK OK       \r\n"}}},
+        // The failure's status "01" is written as "0", like a pass.
+        {"a failed check is run again before the next trade", kFailThenPass,
+         {{at(7, 14, 3, 59), true, RZ_SELF_CHECK_FAILED}, {at(7, 14, 4, 59), true, RZ_OK}, {at(7, 14, 5, 59), true, RZ_OK}},
+         2,
+         {{"20261207", "2026.12.07/14:03:59/" + kAuto + "/0/INTEGRITY FAILED    \r\n"
+                       "2026.12.07/14:04:59/" + kAuto + "/0/SELF CHECK OK       \r\n"}}},
+        {"manual checks always ask; a manual pass counts for the day", kPass,
+         {{at(7, 14, 3, 59), false, RZ_OK}, {at(7, 14, 4, 0), false, RZ_OK}, {at(7, 14, 4, 1), true, RZ_OK}}, 2,
+         {{"20261207", "2026.12.07/14:03:59/" + kManual + "/0/SELF CHECK OK       \r\n"
+                       "2026.12.07/14:04:00/" + kManual + "/0/SELF CHECK OK       \r\n"}}},
+        {"after midnight the reader is asked again, into the new day's file", kPass,
+         {{at(7, 23, 59, 59), true, RZ_OK}, {at(8, 0, 0, 1), true, RZ_OK}}, 2,
+         {{"20261207", "2026.12.07/23:59:59/" + kAuto + "/0/SELF CHECK OK       \r\n"},
+          {"20261208", "2026.12.08/00:00:01/" + kAuto + "/0/SELF CHECK OK       \r\n"}}},
+    };
+    for (const auto& c : cases) {
+        CTempPrefix prefix;
+        fs::create_directories(CPrefix::DriveC() / "Zezer");
+        CReaderOps ops;
+        CSelfProtectionCheck check{ops};
+        std::time_t now = 0;
+        check.SetClock([&now] { return now; });
+        CNoticeRecorder windows;
+        CReadersimInProcess reader(kPort, c.scenario);
+        std::size_t failures = 0;
+        for (const SStep& step : c.steps) {
+            now = step.at;
+            EXPECT_EQ(check.Run(kPort, step.automatic, windows), step.result) << c.name;
+            failures += step.result == RZ_SELF_CHECK_FAILED ? 1 : 0;
+        }
+        EXPECT_EQ(reader.DataOf(kSelfCheckCode).size(), c.asked) << c.name;
+        for (const auto& [day, contents] : c.files)
+            EXPECT_EQ(ReadFile(DayFile(day)), contents) << c.name << ", " << day;
+        // Each failure, and only a failure, shows the reader-failure notice.
+        const std::vector<std::pair<std::string, std::string>> notices(failures, {kReaderError, kReaderUnusable});
+        EXPECT_EQ(windows.notices, notices) << c.name;
+    }
 }
 
 // The reader's message goes into the line as it came, up to 20 bytes: Korean text and
@@ -217,7 +217,7 @@ TEST_F(SelfProtectionCheckTest, AReaderThatCannotBeAskedWritesNothing)
     }
     StartReader(kPass);
     EXPECT_EQ(Run(true), RZ_OK);
-    EXPECT_EQ(SelfChecksAsked(), 1);
+    EXPECT_EQ(SelfChecksAsked(), 1u);
     EXPECT_TRUE(m_windows.notices.empty());
 }
 
@@ -230,7 +230,7 @@ TEST_F(SelfProtectionCheckTest, AnUnwritableHistoryLeavesTheOutcomeAlone)
     EXPECT_EQ(m_windows.notices.size(), 1u);
     EXPECT_EQ(Run(true), RZ_OK);
     EXPECT_EQ(Run(true), RZ_OK);
-    EXPECT_EQ(SelfChecksAsked(), 2);
+    EXPECT_EQ(SelfChecksAsked(), 2u);
     EXPECT_FALSE(fs::exists(CPrefix::DriveC() / "Zezer"));
 }
 

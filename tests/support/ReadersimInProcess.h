@@ -1,23 +1,26 @@
 #pragma once
 // readersim inside the test process: its pseudo-terminal linked as COM`port` of the
 // current prefix (use inside a CTempPrefix), the simulator on a thread of its own until
-// the object goes.
+// the object goes or the reader hangs up.
+#include "engine/reader/ReaderFrame.h"
 #include "tools/readersim/ReaderSimPty.h"
 #include "tools/readersim/ReaderSimScenarioParser.h"
 #include "tools/readersim/ReaderSimulator.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
-class CInProcessReadersim {
+class CReadersimInProcess {
 public:
+    using Bytes = std::vector<std::uint8_t>;
+
     // `scenarioJson` as readersim's --scenario file; empty for a healthy reader.
-    CInProcessReadersim(int port, const std::string& scenarioJson)
+    CReadersimInProcess(int port, const std::string& scenarioJson)
     {
         CReaderSimScenario scenario = CReaderSimScenario::Default();
         std::string error;
@@ -29,23 +32,38 @@ public:
         m_simulator = std::make_unique<CReaderSimulator>(m_pty->MasterFd(), std::move(scenario));
         m_thread = std::thread([this] { m_simulator->Run(); });
     }
-    ~CInProcessReadersim()
-    {
-        m_simulator->Stop();
-        m_thread.join();
-    }
-    CInProcessReadersim(const CInProcessReadersim&) = delete;
-    CInProcessReadersim& operator=(const CInProcessReadersim&) = delete;
+    ~CReadersimInProcess() { Stop(); }
+    CReadersimInProcess(const CReadersimInProcess&) = delete;
+    CReadersimInProcess& operator=(const CReadersimInProcess&) = delete;
 
-    // How many frames with command code `code` the reader received.
-    long Received(std::uint8_t code) const
+    // The reader goes away: its end of the line closes.
+    void HangUp()
     {
-        const auto frames = m_simulator->Received();
-        return std::count_if(frames.begin(), frames.end(),
-                             [code](const auto& frame) { return frame.size() > 3 && frame[3] == code; });
+        Stop();
+        m_pty.reset();
+    }
+
+    // Every frame the reader received, whole, in order.
+    std::vector<Bytes> Received() const { return m_simulator->Received(); }
+    // The data bytes of the received frames with code `code`.
+    std::vector<Bytes> DataOf(std::uint8_t code) const
+    {
+        std::vector<Bytes> out;
+        for (const Bytes& frame : Received())
+            if (frame.size() > CReaderFrame::Overhead && frame[CReaderFrame::CodeOffset] == code)
+                out.emplace_back(frame.begin() + CReaderFrame::DataOffset, frame.end() - CReaderFrame::TrailerSize);
+        return out;
     }
 
 private:
+    void Stop()
+    {
+        if (m_thread.joinable()) {
+            m_simulator->Stop();
+            m_thread.join();
+        }
+    }
+
     std::unique_ptr<CReaderSimPty> m_pty;
     std::unique_ptr<CReaderSimulator> m_simulator;
     std::thread m_thread;
