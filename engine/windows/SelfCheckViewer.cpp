@@ -58,6 +58,31 @@ void AddRow(QTreeWidget& list, int row, std::string_view line)
     }
 }
 
+// The window: caption "ZEZER", the six-column list filling it; Enter closes it with the
+// OK code, Esc and the close box with cancel.
+QTreeWidget& AddHistoryList(QDialog& dialog)
+{
+    dialog.setWindowTitle(QStringLiteral("ZEZER"));
+    auto* list = new QTreeWidget(&dialog);
+    list->setRootIsDecorated(false);
+    list->setUniformRowHeights(true);
+    list->setColumnCount(static_cast<int>(kColumns.size()));
+    QStringList titles;
+    for (const SColumn& column : kColumns)
+        titles << QString::fromUtf8(column.title);
+    list->setHeaderLabels(titles);
+    list->header()->setStretchLastSection(false); // every column keeps its width
+    for (int c = 0; c < static_cast<int>(kColumns.size()); ++c)
+        list->setColumnWidth(c, kColumns[static_cast<std::size_t>(c)].width);
+    auto* layout = new QVBoxLayout(&dialog);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(list);
+    dialog.resize(480, 260);
+    for (const QKeySequence& key : {QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)})
+        QObject::connect(new QShortcut(key, &dialog), &QShortcut::activated, &dialog, &QDialog::accept);
+    return *list;
+}
+
 } // namespace
 
 CSelfCheckViewer::CSelfCheckViewer(CMessagePresenter& presenter) : m_presenter(presenter) {}
@@ -76,31 +101,12 @@ int CSelfCheckViewer::Show(const char* day)
         return kCancel;
 
     QDialog dialog;
-    dialog.setWindowTitle(QStringLiteral("ZEZER"));
-    auto* list = new QTreeWidget(&dialog);
-    list->setRootIsDecorated(false);
-    list->setUniformRowHeights(true);
-    list->setColumnCount(static_cast<int>(kColumns.size()));
-    QStringList titles;
-    for (const SColumn& column : kColumns)
-        titles << QString::fromUtf8(column.title);
-    list->setHeaderLabels(titles);
-    list->header()->setStretchLastSection(false); // every column keeps its width
-    for (int c = 0; c < static_cast<int>(kColumns.size()); ++c)
-        list->setColumnWidth(c, kColumns[static_cast<std::size_t>(c)].width);
-    auto* layout = new QVBoxLayout(&dialog);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(list);
-    dialog.resize(480, 260);
-    // Enter closes the window with the OK code, Esc and the close box with cancel.
-    for (const QKeySequence& key : {QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)})
-        QObject::connect(new QShortcut(key, &dialog), &QShortcut::activated, &dialog, &QDialog::accept);
-
+    QTreeWidget& list = AddHistoryList(dialog);
     int row = 0;
     for (std::string line; std::getline(file, line); ++row) {
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
-        AddRow(*list, row, line);
+        AddRow(list, row, line);
     }
     file.close();
     return dialog.exec() == QDialog::Accepted ? kOk : kCancel;
