@@ -27,7 +27,7 @@ void BM_SilentReplyWait(benchmark::State& state)
     CTempPrefix prefix;
     CPtyPeer reader(7); // records frames, never answers
     CReaderLink link;
-    if (link.Open(7, 115200) != CReaderLink::kOk) {
+    if (link.Open(7, 115200) != EReaderResult::Ok) {
         state.SkipWithError("no pseudo-terminal");
         return;
     }

@@ -2,6 +2,7 @@
 #include "engine/api/EngineApp.h"
 #include "engine/api/ExportGuard.h"
 #include "engine/api/RoderOZ.h"
+#include "engine/flows/ExportResults.h"
 
 #include <cstring>
 
@@ -22,15 +23,15 @@ int32_t RequestInfo(int32_t readerPort, char* readerName, char* readerInfo1, cha
 {
     return ExportGuard([&] {
         CReaderOps& ops = CEngineApp::Instance().ReaderOps();
-        const int result = ops.ReaderInfo(readerPort);
-        if (result == 0) {
+        const EReaderOpsResult result = ops.ReaderInfo(readerPort);
+        if (result == EReaderOpsResult::Ok) {
             const CReaderOps::SReaderInfo& info = ops.Info();
             CopyOut(readerName, info.name, sizeof(info.name));    // 32 + terminator
             CopyOut(readerInfo1, info.info1, sizeof(info.info1)); // 10 + terminator
             CopyOut(readerInfo2, info.info2, sizeof(info.info2)); // 6
             CopyOut(readerInfo3, info.info3, sizeof(info.info3)); // 2 + terminator
         }
-        return result;
+        return CExportResults::FromReaderOps(result);
     });
 }
 
@@ -39,34 +40,39 @@ int32_t VerifyRequest(char* result, int32_t readerPort, const char* hostIp, int3
 {
     return ExportGuard([&] {
         CPaymentEngine& engine = CEngineApp::Instance().Engine();
-        const int outcome =
+        const EReaderOpsResult outcome =
             engine.ReaderOps().VerifyRequest(result, readerPort, engine.HostTrade(), hostIp, hostPort, termId, mchData);
-        // The host's -1/-2 return at once, without the wipe; every other path wipes.
-        if (outcome != RZ_HOST_ERROR && outcome != RZ_HOST_TIMEOUT)
+        // A failed or timed-out host exchange returns at once, without the wipe; every
+        // other path wipes.
+        if (outcome != EReaderOpsResult::HostFailed && outcome != EReaderOpsResult::HostTimedOut)
             engine.WorkArea().Wipe();
-        return outcome;
+        return CExportResults::FromReaderOps(outcome);
     });
 }
 
 int32_t CardAccept(int32_t readerPort)
 {
-    return ExportGuard([&] { return CEngineApp::Instance().ReaderOps().CardAccept(readerPort); });
+    return ExportGuard([&] {
+        return CExportResults::FromReaderOps(CEngineApp::Instance().ReaderOps().CardAccept(readerPort));
+    });
 }
 
 int32_t RequestCardState(int32_t readerPort, char* cardState)
 {
     return ExportGuard([&] {
         CReaderOps& ops = CEngineApp::Instance().ReaderOps();
-        const int result = ops.CardState(readerPort);
-        if (result == 0)
+        const EReaderOpsResult result = ops.CardState(readerPort);
+        if (result == EReaderOpsResult::Ok)
             CopyOut(cardState, ops.CardStateText(), 3); // 2 + terminator
-        return result;
+        return CExportResults::FromReaderOps(result);
     });
 }
 
 int32_t CardEject(int32_t readerPort)
 {
-    return ExportGuard([&] { return CEngineApp::Instance().ReaderOps().CardEject(readerPort); });
+    return ExportGuard([&] {
+        return CExportResults::FromReaderOps(CEngineApp::Instance().ReaderOps().CardEject(readerPort));
+    });
 }
 
 } // extern "C"

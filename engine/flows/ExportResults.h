@@ -1,4 +1,5 @@
 #pragma once
+#include "engine/flows/ReaderOpsResult.h"
 #include "engine/host/HostResult.h"
 
 // The one place where the results of the layers below become the exports' result codes
@@ -9,4 +10,7 @@ public:
     static int FromHost(EHostResult result);
     // The cheque inquiry hands the host layer's own codes through unmapped (0, -1, -2).
     static int FromHostUnmapped(EHostResult result);
+    // A reader maintenance operation: PortNotOpened -1, ReaderFailed -2, NotSent -3,
+    // ReplyWrong -4, HostFailed -101, HostTimedOut -102.
+    static int FromReaderOps(EReaderOpsResult result);
 };

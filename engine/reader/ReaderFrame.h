@@ -65,8 +65,8 @@ public:
     // ---- receiving ----
     enum class EFeed {
         NeedMore,   // the frame is not complete yet
-        Complete,   // a well-formed frame is in the buffer (the link's result 0)
-        Malformed,  // a frame was read to its check byte but is bad (the link's result 8)
+        Complete,   // a well-formed frame is in the buffer (the link's Ok)
+        Malformed,  // a frame was read to its check byte but is bad (the link's Bad)
     };
 
     // `buffer` must outlive the parser; `capacity` bytes at most are ever written.

@@ -36,24 +36,24 @@ int CReaderLink::ChosenBaud(int requestedBaud)
     return 38400;
 }
 
-int CReaderLink::Open(int port, int requestedBaud)
+EReaderResult CReaderLink::Open(int port, int requestedBaud)
 {
     if (IsOpen())
-        return kAlreadyOpen;
+        return EReaderResult::AlreadyOpen;
     if (m_port.Open(DevicePath(port)) != 0)
-        return kOpenFailed;
+        return EReaderResult::OpenFailed;
     if (m_port.Setup(ChosenBaud(requestedBaud)) != 0 || m_port.DropModemLines() != 0) {
         m_port.Close(); // never leave a half-opened port behind
-        return kOpenFailed;
+        return EReaderResult::OpenFailed;
     }
     m_dataLength = 0;
-    return kOk;
+    return EReaderResult::Ok;
 }
 
-int CReaderLink::Close()
+EReaderResult CReaderLink::Close()
 {
     m_port.Close();
-    return kOk;
+    return EReaderResult::Ok;
 }
 
 int CReaderLink::SendFrame(const std::uint8_t* data, std::size_t n)
@@ -75,7 +75,7 @@ int CReaderLink::SendCode(std::uint8_t code)
     return SendFrame(&code, 1);
 }
 
-int CReaderLink::ReceiveFrame(std::uint8_t* buffer, std::size_t capacity, int waitMs)
+EReaderResult CReaderLink::ReceiveFrame(std::uint8_t* buffer, std::size_t capacity, int waitMs)
 {
     return ReceiveFrameBy(buffer, capacity, waitMs, Clock::now() + std::chrono::milliseconds(waitMs));
 }
@@ -83,10 +83,11 @@ int CReaderLink::ReceiveFrame(std::uint8_t* buffer, std::size_t capacity, int wa
 // `quietUntil` is when the receive ends if no frame gets under way. Every byte that a
 // frame takes in gives the reader another `waitMs`, so a slow frame is never cut; bytes
 // that no frame takes (noise before STX, or beyond the buffer) give no extra time.
-int CReaderLink::ReceiveFrameBy(std::uint8_t* buffer, std::size_t capacity, int waitMs, Clock::time_point quietUntil)
+EReaderResult CReaderLink::ReceiveFrameBy(std::uint8_t* buffer, std::size_t capacity, int waitMs,
+                                          Clock::time_point quietUntil)
 {
     if (!IsOpen())
-        return kNotOpen;
+        return EReaderResult::NotOpen;
     const bool ownBuffer = buffer == m_buffer;
     if (ownBuffer)
         m_dataLength = 0;
@@ -102,49 +103,49 @@ int CReaderLink::ReceiveFrameBy(std::uint8_t* buffer, std::size_t capacity, int 
             const std::size_t stored = parser.Stored();
             const CReaderFrame::EFeed feed = parser.Feed(b);
             if (feed == CReaderFrame::EFeed::Malformed)
-                return kBad;
+                return EReaderResult::Bad;
             if (feed == CReaderFrame::EFeed::Complete) {
                 if (ownBuffer)
                     m_dataLength = parser.DataLength();
-                return kOk;
+                return EReaderResult::Ok;
             }
             if (parser.Stored() > stored)
                 quietUntil = Clock::now() + std::chrono::milliseconds(waitMs);
             else if (Clock::now() >= quietUntil)
-                return kSilence;
+                return EReaderResult::Silence;
             continue;
         }
         // A failed read, or a wake-up with nothing to read, is a line that hung up or
         // vanished: a failure, so that no caller polls a dead line again and again.
         if (rc != 0 || woken)
-            return kBad;
+            return EReaderResult::Bad;
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(quietUntil - Clock::now()).count();
         if (left <= 0)
-            return kSilence;
+            return EReaderResult::Silence;
         switch (m_port.WaitEvent(static_cast<int>(left))) {
         case CSerialDevice::EEvent::Character:
             woken = true;
             break;
         case CSerialDevice::EEvent::Timeout:
-            return kSilence;
+            return EReaderResult::Silence;
         case CSerialDevice::EEvent::LineEvent:
         case CSerialDevice::EEvent::Failed:
-            return kBad;
+            return EReaderResult::Bad;
         }
     }
 }
 
-int CReaderLink::ReceiveReply(std::uint8_t* buffer, std::size_t capacity, int waitMs)
+EReaderResult CReaderLink::ReceiveReply(std::uint8_t* buffer, std::size_t capacity, int waitMs)
 {
     // Status frames are passed over, but a reader that sends nothing else cannot hold the
     // caller for longer than the wait limit: they give no extra time.
     const auto quietUntil = Clock::now() + std::chrono::milliseconds(waitMs);
     for (;;) {
-        const int result = ReceiveFrameBy(buffer, capacity, waitMs, quietUntil);
-        if (result != kOk || capacity < 2 || !CReaderFrame::IsStatusMarker(buffer[1]))
+        const EReaderResult result = ReceiveFrameBy(buffer, capacity, waitMs, quietUntil);
+        if (result != EReaderResult::Ok || capacity < 2 || !CReaderFrame::IsStatusMarker(buffer[1]))
             return result;
         if (Clock::now() >= quietUntil)
-            return kSilence;
+            return EReaderResult::Silence;
     }
 }
 
@@ -171,88 +172,88 @@ void CReaderLink::Pause(int ms) const
         std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
-int CReaderLink::ExchangeAcknowledged(FBuild build, int waitMs, int pauseMs)
+EReaderResult CReaderLink::ExchangeAcknowledged(FBuild build, int waitMs, int pauseMs)
 {
     if (!IsOpen())
-        return kNotOpen;
+        return EReaderResult::NotOpen;
     for (m_retryCounter = kAcceptAttempts - 1;; --m_retryCounter) {
         DiscardInput();
         SendFrame(m_buffer, build(m_buffer));
         Pause(WaitFor(pauseMs));
-        const int result = ReceiveReply(WaitFor(waitMs));
-        if (result == kOk) {
+        const EReaderResult result = ReceiveReply(WaitFor(waitMs));
+        if (result == EReaderResult::Ok) {
             const std::uint8_t code = Code();
             if (code == CReaderFrame::Esc)
-                return kCancelled;
+                return EReaderResult::Cancelled;
             if (code == CReaderFrame::Ack)
-                return kOk;
+                return EReaderResult::Ok;
             if (code != CReaderFrame::Nak)
-                return kBad;
-        } else if (result != kBad) {
-            return kSilence;
+                return EReaderResult::Bad;
+        } else if (result != EReaderResult::Bad) {
+            return EReaderResult::Silence;
         }
         if (m_retryCounter <= 0)
-            return kBad;
+            return EReaderResult::Bad;
     }
 }
 
-int CReaderLink::ExchangeAcceptedBySilence(FBuild build, int attempts)
+EReaderResult CReaderLink::ExchangeAcceptedBySilence(FBuild build, int attempts)
 {
     // A closed port cannot take a command: say so instead of reading its silence as consent.
     if (!IsOpen())
-        return kNotOpen;
+        return EReaderResult::NotOpen;
     for (m_retryCounter = attempts - 1;; --m_retryCounter) {
         DiscardInput();
         const int sent = SendFrame(m_buffer, build(m_buffer));
         if (sent == 0) {
-            const int result = ReceiveReply(m_quietMs);
-            if (result == kSilence)
-                return kOk;
-            if (result == kOk && Code() == CReaderFrame::Esc)
-                return kCancelled;
+            const EReaderResult result = ReceiveReply(m_quietMs);
+            if (result == EReaderResult::Silence)
+                return EReaderResult::Ok;
+            if (result == EReaderResult::Ok && Code() == CReaderFrame::Esc)
+                return EReaderResult::Cancelled;
         }
         if (m_retryCounter <= 0)
-            return kBad;
+            return EReaderResult::Bad;
     }
 }
 
-int CReaderLink::ReceiveExpectedWithNak(std::uint8_t expectedCode)
+EReaderResult CReaderLink::ReceiveExpectedWithNak(std::uint8_t expectedCode)
 {
     if (!IsOpen())
-        return kNotOpen;
+        return EReaderResult::NotOpen;
     for (m_retryCounter = kNakAttempts - 1;; --m_retryCounter) {
-        const int result = ReceiveReply(m_quietMs);
-        if (result == kSilence)
-            return kSilence;
-        if (result == kOk) {
+        const EReaderResult result = ReceiveReply(m_quietMs);
+        if (result == EReaderResult::Silence)
+            return EReaderResult::Silence;
+        if (result == EReaderResult::Ok) {
             const std::uint8_t code = Code();
             if (code == expectedCode)
-                return kOk;
-            return code == CReaderFrame::Eot ? kEnded : kBad;
+                return EReaderResult::Ok;
+            return code == CReaderFrame::Eot ? EReaderResult::Ended : EReaderResult::Bad;
         }
         SendCode(CReaderFrame::Nak); // ask for the frame again
         if (m_retryCounter <= 0)
-            return kBad;
+            return EReaderResult::Bad;
     }
 }
 
-int CReaderLink::ReceiveExpected(std::uint8_t expectedCode, int waitMs)
+EReaderResult CReaderLink::ReceiveExpected(std::uint8_t expectedCode, int waitMs)
 {
     if (!IsOpen())
-        return kNotOpen;
-    if (ReceiveReply(WaitFor(waitMs)) != kOk)
-        return kBad;
+        return EReaderResult::NotOpen;
+    if (ReceiveReply(WaitFor(waitMs)) != EReaderResult::Ok)
+        return EReaderResult::Bad;
     const std::uint8_t code = Code();
     if (code == expectedCode)
-        return kOk;
-    return code == CReaderFrame::Eot ? kEnded : kBad;
+        return EReaderResult::Ok;
+    return code == CReaderFrame::Eot ? EReaderResult::Ended : EReaderResult::Bad;
 }
 
-int CReaderLink::SendOnly(FBuild build)
+EReaderResult CReaderLink::SendOnly(FBuild build)
 {
     // The send result counts: a request that never left must not pass for one that did.
     if (!IsOpen())
-        return kNotOpen;
+        return EReaderResult::NotOpen;
     DiscardInput();
-    return SendFrame(m_buffer, build(m_buffer)) == 0 ? kOk : kBad;
+    return SendFrame(m_buffer, build(m_buffer)) == 0 ? EReaderResult::Ok : EReaderResult::Bad;
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include "engine/reader/ReaderFrame.h"
+#include "engine/reader/ReaderResult.h"
 #include "platform/SerialDevice.h"
 
 #include <chrono>
@@ -22,22 +23,12 @@
 // the buffer, so a request is built only after discarding: the patterns take a builder
 // that they call after each discard.
 //
-// Results (the reader subsystem's values): 0 success, 2 port not open, 3 already open,
-// 4 ESC (cancelled), 5 EOT instead of the response, 6 open failed, 7 nothing arrived
-// within the wait limit, 8 malformed frame / unexpected answer / attempts used up / a
-// line that hung up or failed (never 7: a dead line must not read as "nothing yet").
+// Results are EReaderResult: Ok, NotOpen, AlreadyOpen, Cancelled (ESC), Ended (EOT
+// instead of the response), OpenFailed, Silence (nothing arrived within the wait limit),
+// Bad (malformed frame / unexpected answer / attempts used up / a line that hung up or
+// failed: never Silence, a dead line must not read as "nothing yet").
 class CReaderLink {
 public:
-    enum EResult : int {
-        kOk = 0,
-        kNotOpen = 2,
-        kAlreadyOpen = 3,
-        kCancelled = 4,
-        kEnded = 5,
-        kOpenFailed = 6,
-        kSilence = 7,
-        kBad = 8,
-    };
     static constexpr std::size_t kBufferSize = CReaderFrame::BufferSize;
     static constexpr int kQuietMs = 100;         // Pattern B/C receive and the discard wait
     static constexpr int kAcceptAttempts = 3;    // Pattern A and B
@@ -82,9 +73,10 @@ public:
     // 9600 and 19200 are honoured; every other request runs at 38400.
     static int ChosenBaud(int requestedBaud);
 
-    // 0 opened; 3 already open in this link; 6 missing, held elsewhere or refusing a setting.
-    int Open(int port, int requestedBaud);
-    int Close();
+    // Ok opened; AlreadyOpen in this link; OpenFailed missing, held elsewhere or refusing a
+    // setting.
+    EReaderResult Open(int port, int requestedBaud);
+    EReaderResult Close();
     bool IsOpen() const { return m_port.IsOpen(); }
     const CSerialDevice& Port() const { return m_port; }
 
@@ -97,15 +89,15 @@ public:
     // Reads one frame into `buffer` (capacity bytes, never more). `waitMs` bounds each
     // silence within a frame, not the whole frame; bytes that start no frame (noise before
     // STX) do not count as an answer and end the receive at `waitMs` all the same.
-    // 0 well-formed, 7 nothing arrived, 8 malformed or the line hung up or failed,
-    // 2 the port is not open.
-    int ReceiveFrame(std::uint8_t* buffer, std::size_t capacity, int waitMs);
+    // Ok well-formed, Silence nothing arrived, Bad malformed or the line hung up or failed,
+    // NotOpen the port is not open.
+    EReaderResult ReceiveFrame(std::uint8_t* buffer, std::size_t capacity, int waitMs);
     // As ReceiveFrame, passing over status frames; a reader that sends nothing but status
-    // frames (or noise) for longer than `waitMs` ends it with 7.
-    int ReceiveReply(std::uint8_t* buffer, std::size_t capacity, int waitMs);
+    // frames (or noise) for longer than `waitMs` ends it with Silence.
+    EReaderResult ReceiveReply(std::uint8_t* buffer, std::size_t capacity, int waitMs);
     // The same into the link's own frame buffer.
-    int ReceiveFrame(int waitMs) { return ReceiveFrame(m_buffer, kBufferSize, waitMs); }
-    int ReceiveReply(int waitMs) { return ReceiveReply(m_buffer, kBufferSize, waitMs); }
+    EReaderResult ReceiveFrame(int waitMs) { return ReceiveFrame(m_buffer, kBufferSize, waitMs); }
+    EReaderResult ReceiveReply(int waitMs) { return ReceiveReply(m_buffer, kBufferSize, waitMs); }
 
     // Waits up to 100 ms for input, then drops whatever is buffered.
     void DiscardInput();
@@ -125,24 +117,28 @@ public:
     void ClearBuffer();
 
     // Kept by the card-data wait and the firmware block transfer.
-    int LastResult() const { return m_lastResult; }
-    void SetLastResult(int result) { m_lastResult = result; }
+    EReaderResult LastResult() const { return m_lastResult; }
+    void SetLastResult(EReaderResult result) { m_lastResult = result; }
     int RetryCounter() const { return m_retryCounter; }
 
     // ---- exchange patterns ----
-    // A: acknowledged command (3 attempts). ACK 0, ESC 4, other code 8 at once, NAK or
-    // malformed retried, silence 7 at once, attempts used up 8; 2 when the port is closed.
-    int ExchangeAcknowledged(FBuild build, int waitMs, int pauseMs);
-    // B: accepted by silence within 100 ms; ESC 4; anything else (or a failed send)
-    // retried, then 8; 2 when the port is closed (a closed port's silence is no consent).
-    int ExchangeAcceptedBySilence(FBuild build, int attempts = kAcceptAttempts);
+    // A: acknowledged command (3 attempts). ACK Ok, ESC Cancelled, other code Bad at once,
+    // NAK or malformed retried, silence Silence at once, attempts used up Bad; NotOpen when
+    // the port is closed.
+    EReaderResult ExchangeAcknowledged(FBuild build, int waitMs, int pauseMs);
+    // B: accepted by silence within 100 ms; ESC Cancelled; anything else (or a failed send)
+    // retried, then Bad; NotOpen when the port is closed (a closed port's silence is no
+    // consent).
+    EReaderResult ExchangeAcceptedBySilence(FBuild build, int attempts = kAcceptAttempts);
     // C: one poll for `expectedCode` within 100 ms, NAK after each malformed frame (3
-    // receptions). 0 with the frame in the buffer, 7 nothing yet, 5 EOT, 8 otherwise.
-    int ReceiveExpectedWithNak(std::uint8_t expectedCode);
-    // D: one receive of `expectedCode` within `waitMs`. 0, 5 EOT, 8 otherwise; 2 closed.
-    int ReceiveExpected(std::uint8_t expectedCode, int waitMs);
-    // E: discard, build, send: 0 sent, 8 the send failed, 2 the port is closed.
-    int SendOnly(FBuild build);
+    // receptions). Ok with the frame in the buffer, Silence nothing yet, Ended EOT, Bad
+    // otherwise.
+    EReaderResult ReceiveExpectedWithNak(std::uint8_t expectedCode);
+    // D: one receive of `expectedCode` within `waitMs`. Ok, Ended EOT, Bad otherwise;
+    // NotOpen closed.
+    EReaderResult ReceiveExpected(std::uint8_t expectedCode, int waitMs);
+    // E: discard, build, send: Ok sent, Bad the send failed, NotOpen the port is closed.
+    EReaderResult SendOnly(FBuild build);
 
     // A pause between sending and receiving; a plain sleep, the port is idle meanwhile.
     void Pause(int ms) const;
@@ -158,9 +154,9 @@ public:
 
 private:
     using Clock = std::chrono::steady_clock;
-    int ReceiveFrameBy(std::uint8_t* buffer, std::size_t capacity, int waitMs, Clock::time_point quietUntil);
+    EReaderResult ReceiveFrameBy(std::uint8_t* buffer, std::size_t capacity, int waitMs, Clock::time_point quietUntil);
 
-    int m_lastResult = 0;
+    EReaderResult m_lastResult = EReaderResult::Ok;
     int m_retryCounter = 0;
     CSerialDevice m_port;
     std::uint8_t m_buffer[kBufferSize] = {};

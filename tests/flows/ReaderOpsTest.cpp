@@ -1,7 +1,7 @@
 #include "engine/flows/ReaderOps.h"
 
 #include "config/ConfigStore.h"
-#include "support/PtyPeer.h"
+#include "support/ScriptedReader.h"
 #include "support/TempPrefix.h"
 
 #include <gtest/gtest.h>
@@ -41,33 +41,20 @@ Bytes KeyDataReply()
 class ReaderOpsTest : public ::testing::Test {
 protected:
     // The reader answers each request code with the mapped frame (none: silence).
-    void Reader(std::map<std::uint8_t, Bytes> answers)
+    void Reader(CScriptedReader::Answers answers)
     {
-        m_answers = std::move(answers);
-        m_peer = std::make_unique<CPtyPeer>(kPort, [this](const Bytes& frame) -> std::vector<CPtyPeer::SReply> {
-            auto it = frame.size() > 3 ? m_answers.find(frame[3]) : m_answers.end();
-            if (it == m_answers.end() || it->second.empty())
-                return {};
-            return {{it->second}};
-        });
+        m_reader = std::make_unique<CScriptedReader>(kPort, std::move(answers));
     }
+    CPtyPeer& Peer() { return m_reader->Peer(); }
     // The port must be free again after every operation.
     void ExpectPortReleased()
     {
         EXPECT_FALSE(m_ops.Link().IsOpen());
-        const int fd = ::open(m_peer->SlavePath().c_str(), O_RDWR | O_NOCTTY);
+        const int fd = ::open(Peer().SlavePath().c_str(), O_RDWR | O_NOCTTY);
         ASSERT_GE(fd, 0);
         EXPECT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
         ::close(fd);
     }
-    std::vector<std::uint8_t> SentCodes()
-    {
-        std::vector<std::uint8_t> codes;
-        for (const Bytes& frame : m_peer->Received())
-            codes.push_back(frame.size() > 3 ? frame[3] : 0);
-        return codes;
-    }
-
     void SetUp() override
     {
         m_ops.Link().SetWaitCap(1000);
@@ -75,28 +62,27 @@ protected:
     }
 
     CTempPrefix m_prefix;
-    std::map<std::uint8_t, Bytes> m_answers;
-    std::unique_ptr<CPtyPeer> m_peer;
+    std::unique_ptr<CScriptedReader> m_reader;
     CReaderOps m_ops;
 };
 
 TEST_F(ReaderOpsTest, ReaderInformationFields)
 {
     Reader({{0xA0, Ack()}, {0x58, ReaderInfoReply()}});
-    ASSERT_EQ(m_ops.ReaderInfo(kPort), 0);
+    ASSERT_EQ(m_ops.ReaderInfo(kPort), EReaderOpsResult::Ok);
     const CReaderOps::SReaderInfo& info = m_ops.Info();
     EXPECT_STREQ(info.name, std::string(32, 'N').c_str());
     EXPECT_STREQ(info.info1, "V1V2V3V4AB");
     EXPECT_EQ(std::string(info.info2, 6), "CDEFGH"); // five bytes and the one after them
     EXPECT_STREQ(info.info3, "HI");
-    EXPECT_EQ(SentCodes(), (std::vector<std::uint8_t>{0xA0, 0x58}));
+    EXPECT_EQ(Peer().Codes(), (std::vector<std::uint8_t>{0xA0, 0x58}));
     ExpectPortReleased();
 }
 
 // Each step's failure and the code it maps to; the port is released on every path.
 TEST_F(ReaderOpsTest, ResultMapping)
 {
-    using Op = std::function<int(CReaderOps&)>;
+    using Op = std::function<EReaderOpsResult(CReaderOps&)>;
     const Op readerInfo = [](CReaderOps& o) { return o.ReaderInfo(kPort); };
     const Op accept = [](CReaderOps& o) { return o.CardAccept(kPort); };
     const Op state = [](CReaderOps& o) { return o.CardState(kPort); };
@@ -109,47 +95,47 @@ TEST_F(ReaderOpsTest, ResultMapping)
         const char* name;
         Op op;
         std::map<std::uint8_t, Bytes> answers;
-        int result;
+        EReaderOpsResult result;
     };
     const SCase cases[] = {
-        {"info: reset refused three times", readerInfo, {{0xA0, Nak()}}, -2},
-        {"info: reset cancelled", readerInfo, {{0xA0, Esc()}}, -2},
-        {"info: no reply", readerInfo, {{0xA0, Ack()}}, -4},
-        {"info: EOT", readerInfo, {{0xA0, Ack()}, {0x58, Eot()}}, -4},
-        {"info: reply too short", readerInfo, {{0xA0, Ack()}, {0x58, CPtyPeer::Frame(0x59, Text("N"))}}, -4},
-        {"accept", accept, {{0x22, Ack()}}, 0},
-        {"accept: ESC", accept, {{0x22, Esc()}}, -2},
-        {"accept: silence", accept, {}, -2},
-        {"state: card absent is still 0", state, {{0x26, CPtyPeer::Frame(0x19, Text("00"))}}, 0},
-        {"state: EOT", state, {{0x26, Eot()}}, -4},
-        {"eject", eject, {{0x24, Ack()}}, 0},
-        {"eject: foreign code", eject, {{0x24, CPtyPeer::Frame(0x19, Text("01"))}}, -2},
-        {"key data: no reply", keyData, {{0xA0, Ack()}}, -4},
-        {"self-check", selfCheck, {{0xA0, Ack()}, {0x50, CPtyPeer::Frame(0x51, Text("01" + std::string(20, 'E')))}}, 0},
-        {"self-check: reset silent", selfCheck, {}, -2},
-        {"firmware info: wrong reply", firmwareInfo, {{0xA0, Ack()}, {0x52, CPtyPeer::Frame(0x55)}}, -4},
-        {"second generation", secondGeneration, {{0x20, CPtyPeer::Frame(0x21, Text("1" + std::string(20, 'D')))}}, 0},
-        {"second generation: silence", secondGeneration, {}, -4},
+        {"info: reset refused three times", readerInfo, {{0xA0, Nak()}}, EReaderOpsResult::ReaderFailed},
+        {"info: reset cancelled", readerInfo, {{0xA0, Esc()}}, EReaderOpsResult::ReaderFailed},
+        {"info: no reply", readerInfo, {{0xA0, Ack()}}, EReaderOpsResult::ReplyWrong},
+        {"info: EOT", readerInfo, {{0xA0, Ack()}, {0x58, Eot()}}, EReaderOpsResult::ReplyWrong},
+        {"info: reply too short", readerInfo, {{0xA0, Ack()}, {0x58, CPtyPeer::Frame(0x59, Text("N"))}}, EReaderOpsResult::ReplyWrong},
+        {"accept", accept, {{0x22, Ack()}}, EReaderOpsResult::Ok},
+        {"accept: ESC", accept, {{0x22, Esc()}}, EReaderOpsResult::ReaderFailed},
+        {"accept: silence", accept, {}, EReaderOpsResult::ReaderFailed},
+        {"state: card absent is still 0", state, {{0x26, CPtyPeer::Frame(0x19, Text("00"))}}, EReaderOpsResult::Ok},
+        {"state: EOT", state, {{0x26, Eot()}}, EReaderOpsResult::ReplyWrong},
+        {"eject", eject, {{0x24, Ack()}}, EReaderOpsResult::Ok},
+        {"eject: foreign code", eject, {{0x24, CPtyPeer::Frame(0x19, Text("01"))}}, EReaderOpsResult::ReaderFailed},
+        {"key data: no reply", keyData, {{0xA0, Ack()}}, EReaderOpsResult::ReplyWrong},
+        {"self-check", selfCheck, {{0xA0, Ack()}, {0x50, CPtyPeer::Frame(0x51, Text("01" + std::string(20, 'E')))}}, EReaderOpsResult::Ok},
+        {"self-check: reset silent", selfCheck, {}, EReaderOpsResult::ReaderFailed},
+        {"firmware info: wrong reply", firmwareInfo, {{0xA0, Ack()}, {0x52, CPtyPeer::Frame(0x55)}}, EReaderOpsResult::ReplyWrong},
+        {"second generation", secondGeneration, {{0x20, CPtyPeer::Frame(0x21, Text("1" + std::string(20, 'D')))}}, EReaderOpsResult::Ok},
+        {"second generation: silence", secondGeneration, {}, EReaderOpsResult::ReplyWrong},
     };
     for (const SCase& c : cases) {
         Reader(c.answers);
         EXPECT_EQ(c.op(m_ops), c.result) << c.name;
         ExpectPortReleased();
-        m_peer.reset();
+        m_reader.reset();
     }
     // No port at all.
     for (const Op& op : {readerInfo, accept, state, eject, keyData, selfCheck, firmwareInfo, secondGeneration})
-        EXPECT_EQ(op(m_ops), -1);
-    EXPECT_EQ(m_ops.KeyApply(kPort, "20261212093005", std::string(96, '0')), -1);
+        EXPECT_EQ(op(m_ops), EReaderOpsResult::PortNotOpened);
+    EXPECT_EQ(m_ops.KeyApply(kPort, "20261212093005", std::string(96, '0')), EReaderOpsResult::PortNotOpened);
 }
 
 TEST_F(ReaderOpsTest, CardStateAndSelfCheckFields)
 {
     Reader({{0x26, CPtyPeer::Frame(0x19, Text("03"))}, {0xA0, Ack()},
             {0x50, CPtyPeer::Frame(0x51, Text("00" + std::string("SELF CHECK PASSED   ")))}});
-    ASSERT_EQ(m_ops.CardState(kPort), 0);
+    ASSERT_EQ(m_ops.CardState(kPort), EReaderOpsResult::Ok);
     EXPECT_EQ(std::string(m_ops.CardStateText(), 3), std::string("03\0", 3));
-    ASSERT_EQ(m_ops.SelfCheck(kPort), 0);
+    ASSERT_EQ(m_ops.SelfCheck(kPort), EReaderOpsResult::Ok);
     EXPECT_STREQ(m_ops.SelfCheckFields().status, "00");
     EXPECT_STREQ(m_ops.SelfCheckFields().message, "SELF CHECK PASSED   ");
 }
@@ -157,7 +143,7 @@ TEST_F(ReaderOpsTest, CardStateAndSelfCheckFields)
 TEST_F(ReaderOpsTest, KeyDataStoresTheRenewalIdentifierAndKeyApplySends)
 {
     Reader({{0xA0, Ack()}, {0x30, KeyDataReply()}});
-    ASSERT_EQ(m_ops.KeyData(kPort), 0);
+    ASSERT_EQ(m_ops.KeyData(kPort), EReaderOpsResult::Ok);
     const CReaderOps::SKeyData& key = m_ops.KeyDataFields();
     EXPECT_STREQ(key.keyId, "KEYID0123456789ABCDEFGHIJKLMNOPQ");
     EXPECT_STREQ(key.readerCode, "09");
@@ -170,9 +156,9 @@ TEST_F(ReaderOpsTest, KeyDataStoresTheRenewalIdentifierAndKeyApplySends)
     std::string hex;
     for (int i = 0; i < 48; ++i)
         hex += "3C";
-    ASSERT_EQ(m_ops.KeyApply(kPort, "20261212093005", hex), 0);
-    ASSERT_TRUE(m_peer->WaitForFrames(3));
-    const Bytes apply = m_peer->Received().at(2);
+    ASSERT_EQ(m_ops.KeyApply(kPort, "20261212093005", hex), EReaderOpsResult::Ok);
+    ASSERT_TRUE(Peer().WaitForFrames(3));
+    const Bytes apply = Peer().Received().at(2);
     ASSERT_EQ(apply.size(), 63u + 5);
     EXPECT_EQ(apply[3], 0x40);
     EXPECT_EQ(std::string(apply.begin() + 4, apply.begin() + 18), "20261212093005");
@@ -187,7 +173,7 @@ TEST_F(ReaderOpsTest, KeyDataStoresTheRenewalIdentifierAndKeyApplySends)
 TEST_F(ReaderOpsTest, KeyDataWithoutReplyWritesNoIdentifier)
 {
     Reader({{0xA0, Ack()}});
-    EXPECT_EQ(m_ops.KeyData(kPort), -4);
+    EXPECT_EQ(m_ops.KeyData(kPort), EReaderOpsResult::ReplyWrong);
     std::string tmlc;
     EXPECT_FALSE(CConfigStore::ReadValue(CConfigStore::kZezerKey, "TmlcNo", 1, &tmlc));
 }
@@ -202,29 +188,29 @@ TEST_F(ReaderOpsTest, FirmwareInformationAndAuthorisation)
     auth.insert(auth.end(), 128, 0x01);
     Reader({{0xA0, Ack()}, {0x52, CPtyPeer::Frame(0x53, info)}, {0x54, CPtyPeer::Frame(0x55, auth)}});
 
-    ASSERT_EQ(m_ops.FirmwareInfo(kPort, "0102"), 0);
+    ASSERT_EQ(m_ops.FirmwareInfo(kPort, "0102"), EReaderOpsResult::Ok);
     EXPECT_STREQ(m_ops.FirmwareInfoFields().value, "4444");
     EXPECT_STREQ(m_ops.FirmwareInfoFields().tail, "5555666677");
     EXPECT_EQ(std::string(m_ops.FirmwareInfoFields().readerDataHex, 4), "ABAB");
 
     const std::string cert(32, 'C'), hex96(96, '1'), hex64(64, '2'), hex32(32, '3');
     CReaderCommands::SUpdateAnswerRequest request{"20261212093005", cert, "ABCDEFGHIJ", "0000", hex96, hex64, hex32};
-    ASSERT_EQ(m_ops.FirmwareAuthorise(kPort, request), 0);
+    ASSERT_EQ(m_ops.FirmwareAuthorise(kPort, request), EReaderOpsResult::Ok);
     EXPECT_STREQ(m_ops.FirmwareAuthFields().status, "00");
     EXPECT_STREQ(m_ops.FirmwareAuthFields().field32, std::string(32, 'F').c_str());
     EXPECT_STREQ(m_ops.FirmwareAuthFields().field10, "8888999900");
     EXPECT_EQ(std::strlen(m_ops.FirmwareAuthFields().readerDataHex), 256u);
-    EXPECT_EQ(SentCodes(), (std::vector<std::uint8_t>{0xA0, 0x52, 0x54}));
+    EXPECT_EQ(Peer().Codes(), (std::vector<std::uint8_t>{0xA0, 0x52, 0x54}));
 }
 
 TEST_F(ReaderOpsTest, SecondGenerationHandsBackTheCardDecision)
 {
     Reader({{0x20, CPtyPeer::Frame(0x21, Text("0" + std::string(20, 'Z')))}});
-    ASSERT_EQ(m_ops.SecondGeneration(kPort, "20261212093005", std::string(596, 'F'), "00"), 0);
+    ASSERT_EQ(m_ops.SecondGeneration(kPort, "20261212093005", std::string(596, 'F'), "00"), EReaderOpsResult::Ok);
     EXPECT_STREQ(m_ops.SecondGenerationFields().decision, "0");
     EXPECT_STREQ(m_ops.SecondGenerationFields().cardData, std::string(20, 'Z').c_str());
-    ASSERT_TRUE(m_peer->WaitForFrames(1));
-    const Bytes sent = m_peer->Received().at(0);
+    ASSERT_TRUE(Peer().WaitForFrames(1));
+    const Bytes sent = Peer().Received().at(0);
     ASSERT_EQ(sent.size(), 315u + 5);
     EXPECT_EQ(sent[3 + 15], 0xFF);
     EXPECT_EQ(sent[3 + 312], 0xFF);

@@ -49,16 +49,9 @@ struct SRig {
         trade.Link().SetResponseWaitMs(3000); // room for a loaded machine; the silent host costs this once
         std::memset(result, '#', sizeof(result));
     }
-    int Run()
+    EReaderOpsResult Run()
     {
         return ops.VerifyRequest(result, kPort, trade, "127.0.0.1", host.Port(), "3148995292", "RIVARUVERO          ");
-    }
-    std::vector<std::uint8_t> ReaderCodes()
-    {
-        std::vector<std::uint8_t> codes;
-        for (const Bytes& f : peer->Received())
-            codes.push_back(f.size() > 3 ? f[3] : 0);
-        return codes;
     }
     bool RecordUntouched() const { return std::string(result, sizeof(result)) == std::string(sizeof(result), '#'); }
 
@@ -75,7 +68,7 @@ TEST(ReaderOpsVerify, RenewsTheKeyAndWritesTheRecord)
 {
     SRig rig;
     ASSERT_GT(rig.host.Port(), 0);
-    ASSERT_EQ(rig.Run(), 0);
+    ASSERT_EQ(rig.Run(), EReaderOpsResult::Ok);
 
     // The host got the reader's identification and key block as hexadecimal text.
     const auto requests = rig.host.Requests();
@@ -87,7 +80,7 @@ TEST(ReaderOpsVerify, RenewsTheKeyAndWritesTheRecord)
 
     // The reader got the host's date and its 48 key bytes ("AA.." from the stand-in host).
     ASSERT_TRUE(rig.peer->WaitForFrames(3));
-    EXPECT_EQ(rig.ReaderCodes(), (std::vector<std::uint8_t>{0xA0, 0x30, 0x40}));
+    EXPECT_EQ(rig.peer->Codes(), (std::vector<std::uint8_t>{0xA0, 0x30, 0x40}));
     const Bytes apply = rig.peer->Received().at(2);
     ASSERT_EQ(apply.size(), 68u);
     const std::string record(rig.result, sizeof(rig.result));
@@ -113,16 +106,16 @@ TEST(ReaderOpsVerify, FailuresAndTheirResults)
         const char* name;
         const char* scenario;
         std::string keyId;
-        int result;
+        EReaderOpsResult result;
         std::size_t hostRequests;
         bool tmlcWritten;
         bool keyApplied;
     };
     const SCase cases[] = {
-        {"reader silent on key data", "", "silent", -4, 0, false, false},
-        {"host closes", R"({"default": {"fault": "close-before-response"}})", kKeyId, -101, 1, true, false},
-        {"host end mark missing", R"({"default": {"fault": "no-end-mark"}})", kKeyId, -102, 1, true, false},
-        {"empty identification", "", std::string(), -3, 0, true, false},
+        {"reader silent on key data", "", "silent", EReaderOpsResult::ReplyWrong, 0, false, false},
+        {"host closes", R"({"default": {"fault": "close-before-response"}})", kKeyId, EReaderOpsResult::HostFailed, 1, true, false},
+        {"host end mark missing", R"({"default": {"fault": "no-end-mark"}})", kKeyId, EReaderOpsResult::HostTimedOut, 1, true, false},
+        {"empty identification", "", std::string(), EReaderOpsResult::NotSent, 0, true, false},
     };
     for (const SCase& c : cases) {
         SRig rig(c.scenario, c.keyId);
@@ -131,7 +124,7 @@ TEST(ReaderOpsVerify, FailuresAndTheirResults)
         EXPECT_EQ(rig.host.Requests().size(), c.hostRequests) << c.name;
         std::string tmlc;
         EXPECT_EQ(CConfigStore::ReadValue(CConfigStore::kZezerKey, "TmlcNo", 1, &tmlc), c.tmlcWritten) << c.name;
-        const auto codes = rig.ReaderCodes();
+        const auto codes = rig.peer->Codes();
         EXPECT_EQ(std::count(codes.begin(), codes.end(), 0x40) > 0, c.keyApplied) << c.name;
         EXPECT_EQ(rig.ops.KeyDataFields().keyId[0], '\0') << c.name;
     }
@@ -140,7 +133,7 @@ TEST(ReaderOpsVerify, FailuresAndTheirResults)
 TEST(ReaderOpsVerify, RefusedRenewalStillReturnsTheHostsAnswer)
 {
     SRig rig(R"({"default": {"answer": "8001"}})");
-    ASSERT_EQ(rig.Run(), 0);
+    ASSERT_EQ(rig.Run(), EReaderOpsResult::Ok);
     EXPECT_EQ(std::string(rig.result + 61, 4), "8001");
 }
 

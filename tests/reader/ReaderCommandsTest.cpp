@@ -1,12 +1,11 @@
 #include "engine/reader/ReaderCommands.h"
 
-#include "support/PtyPeer.h"
+#include "support/ScriptedReader.h"
 #include "support/TempPrefix.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <map>
 #include <algorithm>
 #include <cctype>
 #include <ctime>
@@ -30,39 +29,27 @@ std::string LocalStamp()
     return text;
 }
 
-// The request's code and data (frame offsets 3 .. end - 2).
-Bytes Payload(const Bytes& frame)
-{
-    return Bytes(frame.begin() + 3, frame.end() - 2);
-}
-
 class ReaderCommandsTest : public ::testing::Test {
 protected:
-    // The reader answers each request code with the frames mapped to it (nothing if absent).
-    void Answer(std::map<std::uint8_t, Bytes> answers)
+    // The reader answers each request code with the frame mapped to it (nothing if absent).
+    void Answer(CScriptedReader::Answers answers)
     {
-        m_answers = std::move(answers);
-        m_peer = std::make_unique<CPtyPeer>(kPort, [this](const Bytes& frame) -> std::vector<CPtyPeer::SReply> {
-            auto it = frame.size() > 3 ? m_answers.find(frame[3]) : m_answers.end();
-            if (it == m_answers.end())
-                return {};
-            return {{it->second}};
-        });
-        ASSERT_EQ(m_link.Open(kPort, 115200), CReaderLink::kOk);
+        m_reader = std::make_unique<CScriptedReader>(kPort, std::move(answers));
+        ASSERT_EQ(m_link.Open(kPort, 115200), EReaderResult::Ok);
         m_link.SetWaitCap(1000);
         m_link.SetQuietMs(300);
     }
+    CPtyPeer& Peer() { return m_reader->Peer(); }
     Bytes OnlyRequest()
     {
-        m_peer->WaitForFrames(1);
-        auto frames = m_peer->Received();
+        Peer().WaitForFrames(1);
+        auto frames = Peer().Received();
         EXPECT_EQ(frames.size(), 1u);
-        return frames.empty() ? Bytes{} : Payload(frames[0]);
+        return frames.empty() ? Bytes{} : CPtyPeer::Payload(frames[0]);
     }
 
     CTempPrefix m_prefix;
-    std::map<std::uint8_t, Bytes> m_answers;
-    std::unique_ptr<CPtyPeer> m_peer;
+    std::unique_ptr<CScriptedReader> m_reader;
     CReaderLink m_link;
     CReaderCommands m_commands{m_link};
 };
@@ -71,13 +58,13 @@ TEST_F(ReaderCommandsTest, ResetAcceptAndEject)
 {
     Answer({{0xA0, CPtyPeer::Frame(CReaderFrame::Ack)}, {0x22, CPtyPeer::Frame(CReaderFrame::Ack)},
             {0x24, CPtyPeer::Frame(0x19, CPtyPeer::Text("00"))}});
-    EXPECT_EQ(m_commands.ResetReader(), CReaderLink::kOk);
-    EXPECT_EQ(m_peer->Received().at(0), (Bytes{0x02, 0x00, 0x04, 0xA0, 0x39, 0x39, 0x03, 0xA7}));
-    EXPECT_EQ(m_commands.AcceptCard(), CReaderLink::kOk);
+    EXPECT_EQ(m_commands.ResetReader(), EReaderResult::Ok);
+    EXPECT_EQ(Peer().Received().at(0), (Bytes{0x02, 0x00, 0x04, 0xA0, 0x39, 0x39, 0x03, 0xA7}));
+    EXPECT_EQ(m_commands.AcceptCard(), EReaderResult::Ok);
     // Eject answered by a foreign code: 8 without a retry.
-    EXPECT_EQ(m_commands.EjectCard(), CReaderLink::kBad);
-    m_peer->WaitForFrames(3);
-    const auto frames = m_peer->Received();
+    EXPECT_EQ(m_commands.EjectCard(), EReaderResult::Bad);
+    Peer().WaitForFrames(3);
+    const auto frames = Peer().Received();
     ASSERT_EQ(frames.size(), 3u);
     EXPECT_EQ(frames[1], CPtyPeer::Frame(0x22));
     EXPECT_EQ(frames[2], CPtyPeer::Frame(0x24));
@@ -87,19 +74,19 @@ TEST_F(ReaderCommandsTest, CardStateReplies)
 {
     Answer({{0x26, CPtyPeer::Frame(0x19, CPtyPeer::Text("01"))}});
     char state[2] = {'x', 'x'};
-    ASSERT_EQ(m_commands.QueryCardState(), CReaderLink::kOk);
-    ASSERT_EQ(m_commands.ReceiveCardState(state), CReaderLink::kOk);
+    ASSERT_EQ(m_commands.QueryCardState(), EReaderResult::Ok);
+    ASSERT_EQ(m_commands.ReceiveCardState(state), EReaderResult::Ok);
     EXPECT_EQ(std::string(state, 2), "01");
     EXPECT_EQ(OnlyRequest(), (Bytes{0x26}));
 
-    struct SCase { const char* name; Bytes answer; int result; } cases[] = {
-        {"EOT", CPtyPeer::Frame(CReaderFrame::Eot), CReaderLink::kEnded},
-        {"wrong code", CPtyPeer::Frame(0x59, CPtyPeer::Text("01")), CReaderLink::kBad},
-        {"too short", CPtyPeer::Frame(0x19, CPtyPeer::Text("0")), CReaderLink::kBad},
-        {"silence", {}, CReaderLink::kBad},
+    struct SCase { const char* name; Bytes answer; EReaderResult result; } cases[] = {
+        {"EOT", CPtyPeer::Frame(CReaderFrame::Eot), EReaderResult::Ended},
+        {"wrong code", CPtyPeer::Frame(0x59, CPtyPeer::Text("01")), EReaderResult::Bad},
+        {"too short", CPtyPeer::Frame(0x19, CPtyPeer::Text("0")), EReaderResult::Bad},
+        {"silence", {}, EReaderResult::Bad},
     };
     for (const SCase& c : cases) {
-        m_answers[0x26] = c.answer;
+        m_reader->SetAnswer(0x26, c.answer);
         std::memcpy(state, "xx", 2);
         m_commands.QueryCardState();
         EXPECT_EQ(m_commands.ReceiveCardState(state), c.result) << c.name;
@@ -112,10 +99,10 @@ TEST_F(ReaderCommandsTest, ReaderInfoCarriesTheLocalTimeAndSplitsTheReply)
     const std::string reply = Repeat('I', 32) + "V001V002AB" + "12345" + "XY";
     Answer({{0x58, CPtyPeer::Frame(0x59, CPtyPeer::Text(reply))}});
     const std::string before = LocalStamp();
-    ASSERT_EQ(m_commands.RequestReaderInfo(), CReaderLink::kOk);
+    ASSERT_EQ(m_commands.RequestReaderInfo(), EReaderResult::Ok);
     const std::string after = LocalStamp();
     CReaderCommands::SReaderInfo info{};
-    ASSERT_EQ(m_commands.ReceiveReaderInfo(info), CReaderLink::kOk);
+    ASSERT_EQ(m_commands.ReceiveReaderInfo(info), EReaderResult::Ok);
     EXPECT_EQ(std::string(info.identification, 32), Repeat('I', 32));
     EXPECT_EQ(std::string(info.version, 10), "V001V002AB");
     EXPECT_EQ(std::string(info.info2, 5), "12345");
@@ -133,8 +120,8 @@ TEST_F(ReaderCommandsTest, ReaderInfoCarriesTheLocalTimeAndSplitsTheReply)
 
     // A literal time goes out unchanged.
     m_commands.RequestReaderInfo("20261212093005");
-    m_peer->WaitForFrames(2);
-    EXPECT_EQ(Payload(m_peer->Received().at(1)), CPtyPeer::Text("\x58" "20261212093005"));
+    Peer().WaitForFrames(2);
+    EXPECT_EQ(CPtyPeer::Payload(Peer().Received().at(1)), CPtyPeer::Text("\x58" "20261212093005"));
 }
 
 TEST_F(ReaderCommandsTest, KeyRenewalDataAndAnswer)
@@ -145,9 +132,9 @@ TEST_F(ReaderCommandsTest, KeyRenewalDataAndAnswer)
     reply.push_back('0');
     reply.push_back('7');
     Answer({{0x30, CPtyPeer::Frame(0x41, reply)}});
-    ASSERT_EQ(m_commands.RequestKeyRenewalData(), CReaderLink::kOk);
+    ASSERT_EQ(m_commands.RequestKeyRenewalData(), EReaderResult::Ok);
     CReaderCommands::SKeyRenewalData data{};
-    ASSERT_EQ(m_commands.ReceiveKeyRenewalData(data), CReaderLink::kOk);
+    ASSERT_EQ(m_commands.ReceiveKeyRenewalData(data), EReaderResult::Ok);
     EXPECT_EQ(std::string(data.identification, 32), Repeat('K', 32));
     EXPECT_EQ(data.block[127], 254);
     EXPECT_EQ(std::string(data.code, 2), "07");
@@ -156,9 +143,9 @@ TEST_F(ReaderCommandsTest, KeyRenewalDataAndAnswer)
     std::string hex;
     for (int i = 0; i < 48; ++i)
         hex += i % 2 ? "a5" : "0F";
-    ASSERT_EQ(m_commands.SendKeyRenewalAnswer("20261212093005", hex), CReaderLink::kOk);
-    m_peer->WaitForFrames(2);
-    const Bytes request = Payload(m_peer->Received().at(1));
+    ASSERT_EQ(m_commands.SendKeyRenewalAnswer("20261212093005", hex), EReaderResult::Ok);
+    Peer().WaitForFrames(2);
+    const Bytes request = CPtyPeer::Payload(Peer().Received().at(1));
     ASSERT_EQ(request.size(), 63u);
     EXPECT_EQ(request[0], 0x40);
     EXPECT_EQ(std::string(request.begin() + 1, request.begin() + 15), "20261212093005");
@@ -168,8 +155,8 @@ TEST_F(ReaderCommandsTest, KeyRenewalDataAndAnswer)
 
     // A short identification and a short key are space-filled.
     m_commands.SendKeyRenewalAnswer("2026", "FF");
-    m_peer->WaitForFrames(3);
-    const Bytes shortRequest = Payload(m_peer->Received().at(2));
+    Peer().WaitForFrames(3);
+    const Bytes shortRequest = CPtyPeer::Payload(Peer().Received().at(2));
     EXPECT_EQ(std::string(shortRequest.begin() + 1, shortRequest.begin() + 15), "2026          ");
     EXPECT_EQ(shortRequest[15], 0xFF);
     EXPECT_EQ(shortRequest[16], ' ');
@@ -188,9 +175,9 @@ TEST_F(ReaderCommandsTest, UpdateAuthorisationLayouts)
     updateAnswer.insert(updateAnswer.end(), 128, 0x22);
     Answer({{0x52, CPtyPeer::Frame(0x53, updateData)}, {0x54, CPtyPeer::Frame(0x55, updateAnswer)}});
 
-    ASSERT_EQ(m_commands.RequestUpdateData("0102"), CReaderLink::kOk);
+    ASSERT_EQ(m_commands.RequestUpdateData("0102"), EReaderResult::Ok);
     CReaderCommands::SUpdateData data{};
-    ASSERT_EQ(m_commands.ReceiveUpdateData(data), CReaderLink::kOk);
+    ASSERT_EQ(m_commands.ReceiveUpdateData(data), EReaderResult::Ok);
     EXPECT_EQ(std::string(data.value, 4), "4444");
     EXPECT_EQ(data.block[0], 0xC3);
     EXPECT_EQ(std::string(data.tail, 10), tail);
@@ -198,17 +185,17 @@ TEST_F(ReaderCommandsTest, UpdateAuthorisationLayouts)
     const std::string cert = Repeat('C', 32);
     const std::string hex96 = Repeat('1', 96), hex64 = Repeat('2', 64), hex32 = Repeat('3', 32);
     CReaderCommands::SUpdateAnswerRequest request{"20261212093005", cert, "ABCDEFGHIJ", "0000", hex96, hex64, hex32};
-    ASSERT_EQ(m_commands.SendUpdateAnswer(request), CReaderLink::kOk);
+    ASSERT_EQ(m_commands.SendUpdateAnswer(request), EReaderResult::Ok);
     CReaderCommands::SUpdateAnswer answer{};
-    ASSERT_EQ(m_commands.ReceiveUpdateAnswer(answer), CReaderLink::kOk);
+    ASSERT_EQ(m_commands.ReceiveUpdateAnswer(answer), EReaderResult::Ok);
     EXPECT_EQ(std::string(answer.message, 20), Repeat('M', 20));
     EXPECT_EQ(std::string(answer.version, 10), version);
     EXPECT_EQ(answer.block[127], 0x22);
 
-    m_peer->WaitForFrames(2);
-    const auto frames = m_peer->Received();
-    EXPECT_EQ(Payload(frames.at(0)), CPtyPeer::Text("\x52" "0102"));
-    const Bytes sent = Payload(frames.at(1));
+    Peer().WaitForFrames(2);
+    const auto frames = Peer().Received();
+    EXPECT_EQ(CPtyPeer::Payload(frames.at(0)), CPtyPeer::Text("\x52" "0102"));
+    const Bytes sent = CPtyPeer::Payload(frames.at(1));
     ASSERT_EQ(sent.size(), 767u);
     auto text = [&](std::size_t offset, std::size_t width) { return std::string(sent.begin() + offset, sent.begin() + offset + width); };
     EXPECT_EQ(sent[0], 0x54);
@@ -232,9 +219,9 @@ TEST_F(ReaderCommandsTest, ApprovalAnswerDecodesAtMost298Bytes)
     Answer({{0x20, CPtyPeer::Frame(0x21, result)}});
     // 600 hexadecimal characters: only the first 596 count.
     std::string issuer = Repeat('A', 4) + Repeat('b', 592) + "FFFF";
-    ASSERT_EQ(m_commands.SendApprovalAnswer("20261212093005", issuer, "00"), CReaderLink::kOk);
+    ASSERT_EQ(m_commands.SendApprovalAnswer("20261212093005", issuer, "00"), EReaderResult::Ok);
     CReaderCommands::SApprovalResult approval{};
-    ASSERT_EQ(m_commands.ReceiveApprovalResult(approval), CReaderLink::kOk);
+    ASSERT_EQ(m_commands.ReceiveApprovalResult(approval), EReaderResult::Ok);
     EXPECT_EQ(approval.decision, '1');
     EXPECT_EQ(approval.block[19], 'R');
 
@@ -247,8 +234,8 @@ TEST_F(ReaderCommandsTest, ApprovalAnswerDecodesAtMost298Bytes)
 
     // Short issuer data: zero bytes after its end; an odd digit is dropped.
     m_commands.SendApprovalAnswer("20261212093005", "12345", "01");
-    m_peer->WaitForFrames(2);
-    const Bytes shortSent = Payload(m_peer->Received().at(1));
+    Peer().WaitForFrames(2);
+    const Bytes shortSent = CPtyPeer::Payload(Peer().Received().at(1));
     EXPECT_EQ(shortSent[15], 0x12);
     EXPECT_EQ(shortSent[16], 0x34);
     EXPECT_EQ(shortSent[17], 0x00);

@@ -87,7 +87,7 @@ protected:
     void OpenWith(CPtyPeer::Handler handler = {}, int quietMs = 300)
     {
         m_peer = std::make_unique<CPtyPeer>(kPort, std::move(handler));
-        ASSERT_EQ(m_link.Open(kPort, 115200), CReaderLink::kOk);
+        ASSERT_EQ(m_link.Open(kPort, 115200), EReaderResult::Ok);
         m_link.SetWaitCap(1000); // the 10 and 20 second waits are cut for the tests
         m_link.SetQuietMs(quietMs);
     }
@@ -113,7 +113,7 @@ TEST_F(ReaderLinkTest, OpensComNineAndTenThroughTheirLinksAt38400)
     for (int port : {9, 10}) {
         CPtyPeer peer(port);
         CReaderLink link;
-        ASSERT_EQ(link.Open(port, 115200), CReaderLink::kOk) << port;
+        ASSERT_EQ(link.Open(port, 115200), EReaderResult::Ok) << port;
         EXPECT_EQ(CReaderLink::DevicePath(port).filename(), "com" + std::to_string(port));
         termios tio{};
         ASSERT_EQ(::tcgetattr(link.Port().Fd(), &tio), 0);
@@ -121,7 +121,7 @@ TEST_F(ReaderLinkTest, OpensComNineAndTenThroughTheirLinksAt38400)
         EXPECT_EQ(tio.c_cflag & CSIZE, static_cast<tcflag_t>(CS8));
         EXPECT_EQ(tio.c_cflag & (PARENB | CSTOPB | CRTSCTS), 0u);
         EXPECT_EQ(tio.c_lflag & (ICANON | ECHO), 0u);
-        EXPECT_EQ(link.Open(port, 115200), CReaderLink::kAlreadyOpen);
+        EXPECT_EQ(link.Open(port, 115200), EReaderResult::AlreadyOpen);
         link.Close();
         EXPECT_FALSE(link.IsOpen());
     }
@@ -129,7 +129,7 @@ TEST_F(ReaderLinkTest, OpensComNineAndTenThroughTheirLinksAt38400)
 
 TEST_F(ReaderLinkTest, OpenFailsForMissingBusyOrNonSerialPorts)
 {
-    EXPECT_EQ(m_link.Open(7, 115200), CReaderLink::kOpenFailed); // no com7 link
+    EXPECT_EQ(m_link.Open(7, 115200), EReaderResult::OpenFailed); // no com7 link
     EXPECT_FALSE(m_link.IsOpen());
 
     // Another program holds the port.
@@ -137,9 +137,9 @@ TEST_F(ReaderLinkTest, OpenFailsForMissingBusyOrNonSerialPorts)
     const int holder = ::open(peer.SlavePath().c_str(), O_RDWR | O_NOCTTY);
     ASSERT_GE(holder, 0);
     ASSERT_EQ(::flock(holder, LOCK_EX | LOCK_NB), 0);
-    EXPECT_EQ(m_link.Open(kPort, 115200), CReaderLink::kOpenFailed);
+    EXPECT_EQ(m_link.Open(kPort, 115200), EReaderResult::OpenFailed);
     ::close(holder);
-    EXPECT_EQ(m_link.Open(kPort, 115200), CReaderLink::kOk);
+    EXPECT_EQ(m_link.Open(kPort, 115200), EReaderResult::Ok);
     m_link.Close();
 
     // A plain file is not a serial port: the half-opened port is closed again.
@@ -147,7 +147,7 @@ TEST_F(ReaderLinkTest, OpenFailsForMissingBusyOrNonSerialPorts)
     std::ofstream(file) << "x";
     std::filesystem::remove(CPrefix::SerialPortLink(8));
     std::filesystem::create_symlink(file, CPrefix::SerialPortLink(8));
-    EXPECT_EQ(m_link.Open(8, 115200), CReaderLink::kOpenFailed);
+    EXPECT_EQ(m_link.Open(8, 115200), EReaderResult::OpenFailed);
     EXPECT_FALSE(m_link.IsOpen());
 }
 
@@ -164,20 +164,20 @@ TEST_F(ReaderLinkTest, ReceiveFrameSkipsGarbageAndReturnsStatusFrames)
     m_peer->Write(input);
 
     // ReceiveFrame hands back the status frame, garbage dropped, STX at offset 0.
-    ASSERT_EQ(m_link.ReceiveFrame(1000), CReaderLink::kOk);
+    ASSERT_EQ(m_link.ReceiveFrame(1000), EReaderResult::Ok);
     EXPECT_EQ(Bytes(m_link.Buffer(), m_link.Buffer() + 6), status);
     EXPECT_EQ(m_link.Buffer()[2], 0x12);
     EXPECT_EQ(m_link.Buffer()[3], 0x34);
-    ASSERT_EQ(m_link.ReceiveFrame(1000), CReaderLink::kOk);
+    ASSERT_EQ(m_link.ReceiveFrame(1000), EReaderResult::Ok);
     EXPECT_EQ(m_link.Code(), CReaderFrame::Ack);
     EXPECT_EQ(CReaderLink::ResponseCode(m_link.Buffer()), 0x06);
 
     // ReceiveReply passes over the status frame.
-    ASSERT_EQ(m_link.ReceiveReply(1000), CReaderLink::kOk);
+    ASSERT_EQ(m_link.ReceiveReply(1000), EReaderResult::Ok);
     EXPECT_EQ(Bytes(m_link.Buffer(), m_link.Buffer() + 6), ack);
 
     // Nothing more: silence.
-    EXPECT_EQ(m_link.ReceiveFrame(50), CReaderLink::kSilence);
+    EXPECT_EQ(m_link.ReceiveFrame(50), EReaderResult::Silence);
 }
 
 TEST_F(ReaderLinkTest, SlowBytesNeverTimeOutButAStallDoes)
@@ -193,14 +193,14 @@ TEST_F(ReaderLinkTest, SlowBytesNeverTimeOutButAStallDoes)
     // 26 bytes 80 ms apart take ~2 s, beyond the 1.5 s per-silence limit; each gap keeps
     // well over a second of room for a loaded machine.
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(m_link.ReceiveFrame(1500), CReaderLink::kOk);
+    EXPECT_EQ(m_link.ReceiveFrame(1500), EReaderResult::Ok);
     EXPECT_GT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1500));
     writer.join();
     EXPECT_EQ(m_link.DataLength(), 20u);
 
     // Half a frame, then nothing: silence ends it even mid-frame.
     m_peer->Write(Bytes(frame.begin(), frame.begin() + 5));
-    EXPECT_EQ(m_link.ReceiveFrame(100), CReaderLink::kSilence);
+    EXPECT_EQ(m_link.ReceiveFrame(100), EReaderResult::Silence);
 }
 
 TEST_F(ReaderLinkTest, MalformedAndOverlongFramesAreReportedWithoutOverrun)
@@ -209,17 +209,17 @@ TEST_F(ReaderLinkTest, MalformedAndOverlongFramesAreReportedWithoutOverrun)
     Bytes bad = CPtyPeer::Frame(CReaderFrame::Ack);
     bad.back() ^= 0xFF;
     m_peer->Write(bad);
-    EXPECT_EQ(m_link.ReceiveFrame(500), CReaderLink::kBad);
+    EXPECT_EQ(m_link.ReceiveFrame(500), EReaderResult::Bad);
 
     // A frame larger than a caller's small buffer: consumed and reported, nothing written past.
     std::vector<std::uint8_t> area(64 + 8, 0xEE);
     m_peer->Write(CPtyPeer::Frame(0x59, Bytes(200, 'Z')));
-    EXPECT_EQ(m_link.ReceiveFrame(area.data(), 64, 500), CReaderLink::kBad);
+    EXPECT_EQ(m_link.ReceiveFrame(area.data(), 64, 500), EReaderResult::Bad);
     for (std::size_t i = 64; i < area.size(); ++i)
         EXPECT_EQ(area[i], 0xEE);
     // ...and the next frame reads cleanly.
     m_peer->Write(CPtyPeer::Frame(CReaderFrame::Ack));
-    EXPECT_EQ(m_link.ReceiveFrame(500), CReaderLink::kOk);
+    EXPECT_EQ(m_link.ReceiveFrame(500), EReaderResult::Ok);
 }
 
 TEST_F(ReaderLinkTest, RandomLineNoiseEndsInResultCodes)
@@ -242,9 +242,9 @@ TEST_F(ReaderLinkTest, RandomLineNoiseEndsInResultCodes)
     // Non-fatal checks only: the loop must go on reading until the writer is done, also
     // when a loaded machine keeps the writer from running for longer than a receive waits.
     int receives = 0;
-    for (int result = CReaderLink::kOk; !(result == CReaderLink::kSilence && written) && receives < 100000; ++receives) {
+    for (EReaderResult result = EReaderResult::Ok; !(result == EReaderResult::Silence && written) && receives < 100000; ++receives) {
         result = m_link.ReceiveReply(200);
-        EXPECT_TRUE(result == CReaderLink::kOk || result == CReaderLink::kBad || result == CReaderLink::kSilence);
+        EXPECT_TRUE(result == EReaderResult::Ok || result == EReaderResult::Bad || result == EReaderResult::Silence);
         EXPECT_LE(m_link.DataLength() + 6, CReaderLink::kBufferSize);
     }
     EXPECT_LT(receives, 100000);
@@ -257,13 +257,13 @@ TEST_F(ReaderLinkTest, HangUpEndsTheWaitWithAFailure)
 {
     OpenWith();
     m_peer->HangUp();
-    EXPECT_EQ(m_link.ReceiveFrame(5000), CReaderLink::kBad);
-    EXPECT_EQ(m_link.ReceiveReply(5000), CReaderLink::kBad);
-    EXPECT_EQ(m_link.ReceiveExpectedWithNak(0xB3), CReaderLink::kBad);
+    EXPECT_EQ(m_link.ReceiveFrame(5000), EReaderResult::Bad);
+    EXPECT_EQ(m_link.ReceiveReply(5000), EReaderResult::Bad);
+    EXPECT_EQ(m_link.ReceiveExpectedWithNak(0xB3), EReaderResult::Bad);
 
     // A request that cannot leave is not sent, and the silence of a dead line is no consent.
-    EXPECT_EQ(m_link.SendOnly(BuildReset), CReaderLink::kBad);
-    EXPECT_EQ(m_link.ExchangeAcceptedBySilence(BuildReset), CReaderLink::kBad);
+    EXPECT_EQ(m_link.SendOnly(BuildReset), EReaderResult::Bad);
+    EXPECT_EQ(m_link.ExchangeAcceptedBySilence(BuildReset), EReaderResult::Bad);
 }
 
 TEST_F(ReaderLinkTest, OnlyStatusFramesEndTheReplyWaitInSilence)
@@ -276,7 +276,7 @@ TEST_F(ReaderLinkTest, OnlyStatusFramesEndTheReplyWaitInSilence)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
     });
-    EXPECT_EQ(m_link.ReceiveReply(300), CReaderLink::kSilence);
+    EXPECT_EQ(m_link.ReceiveReply(300), EReaderResult::Silence);
     stop = true;
     flood.join();
 }
@@ -297,14 +297,14 @@ TEST_F(ReaderLinkTest, NoiseCannotHoldAReceiveBeyondItsWaitLimit)
     });
     const struct {
         const char* name;
-        std::function<int()> receive;
+        std::function<EReaderResult()> receive;
     } cases[] = {
         {"frame", [&] { return m_link.ReceiveFrame(300); }},
         {"reply", [&] { return m_link.ReceiveReply(300); }},
         {"acknowledged command", [&] { return m_link.ExchangeAcknowledged(BuildReset, 300, 0); }},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(c.receive(), CReaderLink::kSilence) << c.name;
+        EXPECT_EQ(c.receive(), EReaderResult::Silence) << c.name;
         EXPECT_TRUE(writing) << c.name << ": returned only after the noise ended";
     }
     stop = true;
@@ -318,7 +318,7 @@ TEST_F(ReaderLinkTest, NoiseCannotHoldAReceiveBeyondItsWaitLimit)
 TEST_F(ReaderLinkTest, StalledLineCarriesAWholeFrameOrNone)
 {
     CQuietLine line(kPort);
-    ASSERT_EQ(m_link.Open(kPort, 115200), CReaderLink::kOk);
+    ASSERT_EQ(m_link.Open(kPort, 115200), EReaderResult::Ok);
     m_link.SetWaitCap(300); // cuts the write limit
     const Bytes filler(4096, 0xFF);
     for (int round = 0; round < 2; ++round) { // the driver moves bytes on once more
@@ -351,7 +351,7 @@ TEST_F(ReaderLinkTest, AcknowledgedCommandAnswers)
     struct SCase {
         const char* name;
         std::vector<Bytes> answers; // one per request; an empty answer is silence
-        int result;
+        EReaderResult result;
         std::size_t sends;
     };
     const Bytes ack = CPtyPeer::Frame(CReaderFrame::Ack);
@@ -359,13 +359,13 @@ TEST_F(ReaderLinkTest, AcknowledgedCommandAnswers)
     Bytes broken = ack;
     broken.back() ^= 1;
     const SCase cases[] = {
-        {"ACK", {ack}, CReaderLink::kOk, 1},
-        {"NAK three times", {nak, nak, nak}, CReaderLink::kBad, 3},
-        {"NAK, malformed, ACK", {nak, broken, ack}, CReaderLink::kOk, 3},
-        {"ESC at once", {CPtyPeer::Frame(CReaderFrame::Esc)}, CReaderLink::kCancelled, 1},
-        {"foreign code at once", {CPtyPeer::Frame(0x19, CPtyPeer::Text("00"))}, CReaderLink::kBad, 1},
-        {"status frame then ACK", {[&] { Bytes b = CReaderFrame::BuildStatus(0xB1, 0, 0); b.insert(b.end(), ack.begin(), ack.end()); return b; }()}, CReaderLink::kOk, 1},
-        {"silence", {{}}, CReaderLink::kSilence, 1},
+        {"ACK", {ack}, EReaderResult::Ok, 1},
+        {"NAK three times", {nak, nak, nak}, EReaderResult::Bad, 3},
+        {"NAK, malformed, ACK", {nak, broken, ack}, EReaderResult::Ok, 3},
+        {"ESC at once", {CPtyPeer::Frame(CReaderFrame::Esc)}, EReaderResult::Cancelled, 1},
+        {"foreign code at once", {CPtyPeer::Frame(0x19, CPtyPeer::Text("00"))}, EReaderResult::Bad, 1},
+        {"status frame then ACK", {[&] { Bytes b = CReaderFrame::BuildStatus(0xB1, 0, 0); b.insert(b.end(), ack.begin(), ack.end()); return b; }()}, EReaderResult::Ok, 1},
+        {"silence", {{}}, EReaderResult::Silence, 1},
     };
     for (const SCase& c : cases) {
         std::atomic<std::size_t> turn{0};
@@ -388,11 +388,11 @@ TEST_F(ReaderLinkTest, AcknowledgedCommandAnswers)
 
 TEST_F(ReaderLinkTest, PatternsOnAClosedPortReportIt)
 {
-    EXPECT_EQ(m_link.ExchangeAcknowledged(BuildReset, 100, 0), CReaderLink::kNotOpen);
-    EXPECT_EQ(m_link.ExchangeAcceptedBySilence(BuildReset), CReaderLink::kNotOpen);
-    EXPECT_EQ(m_link.ReceiveExpectedWithNak(0xB3), CReaderLink::kNotOpen);
-    EXPECT_EQ(m_link.ReceiveExpected(0x19, 100), CReaderLink::kNotOpen);
-    EXPECT_EQ(m_link.SendOnly(BuildReset), CReaderLink::kNotOpen);
+    EXPECT_EQ(m_link.ExchangeAcknowledged(BuildReset, 100, 0), EReaderResult::NotOpen);
+    EXPECT_EQ(m_link.ExchangeAcceptedBySilence(BuildReset), EReaderResult::NotOpen);
+    EXPECT_EQ(m_link.ReceiveExpectedWithNak(0xB3), EReaderResult::NotOpen);
+    EXPECT_EQ(m_link.ReceiveExpected(0x19, 100), EReaderResult::NotOpen);
+    EXPECT_EQ(m_link.SendOnly(BuildReset), EReaderResult::NotOpen);
 }
 
 // Pattern B: the reader's silence is consent.
@@ -402,14 +402,14 @@ TEST_F(ReaderLinkTest, CommandAcceptedBySilence)
         const char* name;
         Bytes answer; // sent to every request
         int attempts;
-        int result;
+        EReaderResult result;
         std::size_t sends;
     };
     const SCase cases[] = {
-        {"silence", {}, 3, CReaderLink::kOk, 1},
-        {"ESC", CPtyPeer::Frame(CReaderFrame::Esc), 3, CReaderLink::kCancelled, 1},
-        {"NAK every time", CPtyPeer::Frame(CReaderFrame::Nak), 3, CReaderLink::kBad, 3},
-        {"ACK every time, four attempts", CPtyPeer::Frame(CReaderFrame::Ack), 4, CReaderLink::kBad, 4},
+        {"silence", {}, 3, EReaderResult::Ok, 1},
+        {"ESC", CPtyPeer::Frame(CReaderFrame::Esc), 3, EReaderResult::Cancelled, 1},
+        {"NAK every time", CPtyPeer::Frame(CReaderFrame::Nak), 3, EReaderResult::Bad, 3},
+        {"ACK every time, four attempts", CPtyPeer::Frame(CReaderFrame::Ack), 4, EReaderResult::Bad, 4},
     };
     for (const SCase& c : cases) {
         OpenWith(
@@ -431,7 +431,7 @@ TEST_F(ReaderLinkTest, CommandAcceptedBySilence)
 TEST_F(ReaderLinkTest, ResponseWithNakRetry)
 {
     OpenWith({}, 1000); // each NAK's answer must come inside the quiet window
-    EXPECT_EQ(m_link.ReceiveExpectedWithNak(0xB3), CReaderLink::kSilence);
+    EXPECT_EQ(m_link.ReceiveExpectedWithNak(0xB3), EReaderResult::Silence);
 
     Bytes broken = CPtyPeer::Frame(0xB3, CPtyPeer::Text("00"));
     broken.back() ^= 1;
@@ -443,7 +443,7 @@ TEST_F(ReaderLinkTest, ResponseWithNakRetry)
         return {};
     });
     m_peer->Write(broken);
-    EXPECT_EQ(m_link.ReceiveExpectedWithNak(0xB3), CReaderLink::kBad);
+    EXPECT_EQ(m_link.ReceiveExpectedWithNak(0xB3), EReaderResult::Bad);
     // The peer records a frame before its handler runs: judge by what was recorded.
     EXPECT_TRUE(m_peer->WaitForFrames(3));
     EXPECT_EQ(m_peer->Received(), (std::vector<Bytes>{nak, nak, nak}));
@@ -453,26 +453,26 @@ TEST_F(ReaderLinkTest, ResponseWithNakRetry)
         return {{CPtyPeer::Frame(0xB3, CPtyPeer::Text("02ab"))}};
     });
     m_peer->Write(broken);
-    EXPECT_EQ(m_link.ReceiveExpectedWithNak(0xB3), CReaderLink::kOk);
+    EXPECT_EQ(m_link.ReceiveExpectedWithNak(0xB3), EReaderResult::Ok);
     EXPECT_EQ(m_link.DataLength(), 4u);
     EXPECT_EQ(m_link.Data()[2], 'a');
 
     m_peer->Write(CPtyPeer::Frame(CReaderFrame::Eot));
-    EXPECT_EQ(m_link.ReceiveExpectedWithNak(0xB3), CReaderLink::kEnded);
+    EXPECT_EQ(m_link.ReceiveExpectedWithNak(0xB3), EReaderResult::Ended);
     m_peer->Write(CPtyPeer::Frame(0xB4));
-    EXPECT_EQ(m_link.ReceiveExpectedWithNak(0xB3), CReaderLink::kBad);
+    EXPECT_EQ(m_link.ReceiveExpectedWithNak(0xB3), EReaderResult::Bad);
 }
 
 // Pattern D: one reception of the expected code.
 TEST_F(ReaderLinkTest, SingleResponse)
 {
     OpenWith();
-    struct SCase { Bytes input; int result; } cases[] = {
-        {CPtyPeer::Frame(0x19, CPtyPeer::Text("01")), CReaderLink::kOk},
-        {CPtyPeer::Frame(CReaderFrame::Eot), CReaderLink::kEnded},
-        {CPtyPeer::Frame(CReaderFrame::Esc), CReaderLink::kBad},
-        {{0x02, 0x00, 0x01, 0x03, 0x02}, CReaderLink::kBad},
-        {{}, CReaderLink::kBad}, // silence
+    struct SCase { Bytes input; EReaderResult result; } cases[] = {
+        {CPtyPeer::Frame(0x19, CPtyPeer::Text("01")), EReaderResult::Ok},
+        {CPtyPeer::Frame(CReaderFrame::Eot), EReaderResult::Ended},
+        {CPtyPeer::Frame(CReaderFrame::Esc), EReaderResult::Bad},
+        {{0x02, 0x00, 0x01, 0x03, 0x02}, EReaderResult::Bad},
+        {{}, EReaderResult::Bad}, // silence
     };
     for (const SCase& c : cases) {
         m_peer->Write(c.input);

@@ -30,12 +30,6 @@ Bytes Cat(std::initializer_list<Bytes> parts)
 Bytes T(const std::string& text) { return Bytes(text.begin(), text.end()); }
 Bytes Fill(std::size_t n, std::uint8_t b) { return Bytes(n, b); }
 
-// The payload (code and data) of a recorded frame.
-Bytes Payload(const Bytes& frame)
-{
-    return frame.size() >= 6 ? Bytes(frame.begin() + 3, frame.end() - 2) : Bytes{};
-}
-
 // Data of an IC card answer (0x11) with `icLength` bytes of IC data.
 Bytes IcCardData(const std::string& result, std::size_t icLength, const std::string& count, const std::string& block10 = "")
 {
@@ -71,7 +65,7 @@ protected:
     void SetUp() override
     {
         m_peer = std::make_unique<CPtyPeer>(kPort);
-        ASSERT_EQ(m_link.Open(kPort, 115200), CReaderLink::kOk);
+        ASSERT_EQ(m_link.Open(kPort, 115200), EReaderResult::Ok);
         m_link.SetWaitCap(1000);  // the twenty-second waits are cut for the tests
         m_link.SetQuietMs(250);  // room for a loaded machine before silence counts as consent
         m_commands.SetClock([] {
@@ -104,7 +98,7 @@ protected:
 
 TEST_F(ReaderTransactionTest, CardReadRequestCarriesItsFixedLayout)
 {
-    ASSERT_EQ(m_commands.RequestCardRead("06", "50000", '2', '0', " "), CReaderLink::kOk);
+    ASSERT_EQ(m_commands.RequestCardRead("06", "50000", '2', '0', " "), EReaderResult::Ok);
     const Bytes expected = Cat({Bytes{0x10}, T("06"), T("0000050000"), T("20261212093005"), T("2"), T("0"), T("00011"),
                                 T("0"), T("140"), T("01"), T("5E1A09C3D47B28F6"), T(std::string(32, ' '))});
     ASSERT_EQ(expected.size(), 88u);
@@ -112,19 +106,19 @@ TEST_F(ReaderTransactionTest, CardReadRequestCarriesItsFixedLayout)
     ASSERT_EQ(frames.size(), 1u);
     EXPECT_EQ(frames[0][1], 0x00);
     EXPECT_EQ(frames[0][2], 89);  // LEN = 88 + 1
-    EXPECT_EQ(Payload(frames[0]), expected);
+    EXPECT_EQ(CPtyPeer::Payload(frames[0]), expected);
 
     // Other types carry "006"; the text is left-aligned and cut at 32 bytes.
-    ASSERT_EQ(m_commands.RequestCardRead("01", "1234", '0', '0', std::string(40, 'x')), CReaderLink::kOk);
-    const Bytes second = Payload(Sent(2)[1]);
+    ASSERT_EQ(m_commands.RequestCardRead("01", "1234", '0', '0', std::string(40, 'x')), EReaderResult::Ok);
+    const Bytes second = CPtyPeer::Payload(Sent(2)[1]);
     EXPECT_EQ(Bytes(second.begin() + 3, second.begin() + 13), T("0000001234"));
     EXPECT_EQ(Bytes(second.begin() + 35, second.begin() + 38), T("006"));
     EXPECT_EQ(Bytes(second.begin() + 56, second.end()), T(std::string(32, 'x')));
 
     // Fixed-width fields of a caller end at their first zero byte, as C text does.
     using namespace std::string_view_literals;
-    ASSERT_EQ(m_commands.RequestCardRead("06\0"sv, "50000\0\0\0\0\0"sv, '0', '0', "AB\0\0\0\0"sv), CReaderLink::kOk);
-    const Bytes third = Payload(Sent(3)[2]);
+    ASSERT_EQ(m_commands.RequestCardRead("06\0"sv, "50000\0\0\0\0\0"sv, '0', '0', "AB\0\0\0\0"sv), EReaderResult::Ok);
+    const Bytes third = CPtyPeer::Payload(Sent(3)[2]);
     EXPECT_EQ(Bytes(third.begin() + 1, third.begin() + 13), T("060000050000"));
     EXPECT_EQ(Bytes(third.begin() + 35, third.begin() + 38), T("140"));
     EXPECT_EQ(Bytes(third.begin() + 56, third.end()), T("AB" + std::string(30, ' ')));
@@ -133,22 +127,22 @@ TEST_F(ReaderTransactionTest, CardReadRequestCarriesItsFixedLayout)
 TEST_F(ReaderTransactionTest, CardReadIsRetriedFourTimesThenFails)
 {
     m_peer->SetHandler([](const Bytes&) { return std::vector<CPtyPeer::SReply>{{CPtyPeer::Frame(0x15), 0}}; });
-    EXPECT_EQ(m_commands.RequestCardRead("01", "1000", '0', '0', " "), CReaderLink::kBad);
+    EXPECT_EQ(m_commands.RequestCardRead("01", "1000", '0', '0', " "), EReaderResult::Bad);
     EXPECT_EQ(m_peer->Received().size(), 4u);
 }
 
 TEST_F(ReaderTransactionTest, PadRequestsAreBuiltFromTheirLayouts)
 {
-    ASSERT_EQ(m_commands.StartPinEntry(0, kLines), CReaderLink::kOk);
-    ASSERT_EQ(m_commands.StartPinEntry(1, kLines), CReaderLink::kOk);
-    ASSERT_EQ(m_commands.StartCardPinEntry("1*2=9", kLines), CReaderLink::kOk);
-    ASSERT_EQ(m_commands.StartSignature(kLines), CReaderLink::kOk);
+    ASSERT_EQ(m_commands.StartPinEntry(0, kLines), EReaderResult::Ok);
+    ASSERT_EQ(m_commands.StartPinEntry(1, kLines), EReaderResult::Ok);
+    ASSERT_EQ(m_commands.StartCardPinEntry("1*2=9", kLines), EReaderResult::Ok);
+    ASSERT_EQ(m_commands.StartSignature(kLines), EReaderResult::Ok);
     const std::string_view fields[10] = {"ACC-1", "ACC-22", std::string_view("ACC-333\0\0\0", 10), "", "", "", "", "X", "", ""};
-    ASSERT_EQ(m_commands.StartAccountSelection("TITLE", fields, "00"), CReaderLink::kOk);
+    ASSERT_EQ(m_commands.StartAccountSelection("TITLE", fields, "00"), EReaderResult::Ok);
     const Bytes pin = {'1', '2', '3', '4', '5', '6', ' '};
-    ASSERT_EQ(m_commands.ContinueWithPin(pin), CReaderLink::kOk);
+    ASSERT_EQ(m_commands.ContinueWithPin(pin), EReaderResult::Ok);
     const Bytes account = T("110-123-456");
-    ASSERT_EQ(m_commands.ContinueWithAccount(account), CReaderLink::kOk);
+    ASSERT_EQ(m_commands.ContinueWithAccount(account), EReaderResult::Ok);
 
     const auto frames = Sent(7);
     ASSERT_EQ(frames.size(), 7u);
@@ -156,24 +150,24 @@ TEST_F(ReaderTransactionTest, PadRequestsAreBuiltFromTheirLayouts)
                              T(Line("LINE FOUR"))});
     const Bytes pinEntry = Cat({{0xA3}, T("0"), T("13"), lines, {0x1C}, T("03")});
     EXPECT_EQ(pinEntry.size(), 74u);
-    EXPECT_EQ(Payload(frames[0]), pinEntry);
-    EXPECT_EQ(Payload(frames[1])[1], '1');
+    EXPECT_EQ(CPtyPeer::Payload(frames[0]), pinEntry);
+    EXPECT_EQ(CPtyPeer::Payload(frames[1])[1], '1');
 
     const Bytes cardPin = Cat({{0xA4}, T("102"), {0x1C}, T("01"), T("5E1A09C3D47B28F6"), T("0006"), lines, {0x1C}, T("03")});
     EXPECT_EQ(cardPin.size(), 3u + 94u);
-    EXPECT_EQ(Payload(frames[2]), cardPin);
+    EXPECT_EQ(CPtyPeer::Payload(frames[2]), cardPin);
 
     const Bytes signature = Cat({{0xA1}, T("00"), T("5E1A09C3D47B28F6"), lines});
     EXPECT_EQ(signature.size(), 86u);
-    EXPECT_EQ(Payload(frames[3]), signature);
+    EXPECT_EQ(CPtyPeer::Payload(frames[3]), signature);
 
     const Bytes selection = Cat({{0xC3}, T(Line("TITLE")), {0x1C}, T("ACC-1"), {0x1C}, T("ACC-22"), {0x1C}, T("ACC-333"),
                                  {0x1C, 0x1C, 0x1C, 0x1C, 0x1C}, T("X"), {0x1C, 0x1C, 0x1C}, T("00")});
     EXPECT_EQ(selection.size(), 30u + 5 + 6 + 7 + 1);
-    EXPECT_EQ(Payload(frames[4]), selection);
+    EXPECT_EQ(CPtyPeer::Payload(frames[4]), selection);
 
-    EXPECT_EQ(Payload(frames[5]), Cat({{0x18}, T("1234"), T("56")}));
-    EXPECT_EQ(Payload(frames[6]), Cat({{0x32}, T("110-123-456"), Fill(5, 0)}));
+    EXPECT_EQ(CPtyPeer::Payload(frames[5]), Cat({{0x18}, T("1234"), T("56")}));
+    EXPECT_EQ(CPtyPeer::Payload(frames[6]), Cat({{0x32}, T("110-123-456"), Fill(5, 0)}));
 }
 
 // ---- the card-data wait ----
@@ -183,7 +177,7 @@ TEST_F(ReaderTransactionTest, ProgressThenCardDataFillsTheOutputsOnce)
     Commands::SCardData out;
     m_peer->Write(CPtyPeer::Frame(0x34, T("01")));
     m_peer->Write(CPtyPeer::Frame(0x11, IcCardData("00", 3, "00")));
-    ASSERT_EQ(m_commands.ReceiveCardData("01", '0', out), CReaderLink::kOk);
+    ASSERT_EQ(m_commands.ReceiveCardData("01", '0', out), EReaderResult::Ok);
     EXPECT_EQ(std::string(out.block1), std::string(32, 'I'));
     EXPECT_EQ(std::string(out.block2), "9410123456****78=2812" + std::string(19, ' '));
     EXPECT_EQ(out.block3[0], 0xA1);
@@ -203,7 +197,7 @@ TEST_F(ReaderTransactionTest, PromptIsAnsweredAndMarksTheCardPin)
     Commands::SCardData out;
     m_peer->Write(CPtyPeer::Frame(0x16));
     m_peer->Write(CPtyPeer::Frame(0x11, IcCardData("00", 0, "00")));
-    ASSERT_EQ(m_commands.ReceiveCardData("01", '0', out), CReaderLink::kOk);
+    ASSERT_EQ(m_commands.ReceiveCardData("01", '0', out), EReaderResult::Ok);
     EXPECT_EQ(std::string(out.block10), "01" + std::string(14, ' '));
     const auto frames = Sent(1);
     ASSERT_EQ(frames.size(), 1u);
@@ -211,7 +205,7 @@ TEST_F(ReaderTransactionTest, PromptIsAnsweredAndMarksTheCardPin)
 
     // A count other than "00" takes card block 10 from the frame.
     m_peer->Write(CPtyPeer::Frame(0x11, IcCardData("00", 0, "01", "PINBLOCK-FROM-RD")));
-    ASSERT_EQ(m_commands.ReceiveCardData("01", '0', out), CReaderLink::kOk);
+    ASSERT_EQ(m_commands.ReceiveCardData("01", '0', out), EReaderResult::Ok);
     EXPECT_EQ(std::string(out.block10), "PINBLOCK-FROM-RD");
 }
 
@@ -230,7 +224,7 @@ TEST_F(ReaderTransactionTest, EndlessProgressEndsTheWaitAsSilence)
         }
     });
     Commands::SCardData out;
-    EXPECT_EQ(m_commands.ReceiveCardData("01", '0', out), CReaderLink::kSilence);
+    EXPECT_EQ(m_commands.ReceiveCardData("01", '0', out), EReaderResult::Silence);
     EXPECT_LT(written.load(), kFrames);  // it did not wait for the reader to fall silent
     stop = true;
     reader.join();
@@ -244,7 +238,7 @@ TEST_F(ReaderTransactionTest, CardWaitKeepsItsRequestAndPromptAcrossPolls)
 {
     m_peer->SetHandler([](const Bytes& frame) {
         std::vector<CPtyPeer::SReply> replies;
-        const Bytes payload = Payload(frame);
+        const Bytes payload = CPtyPeer::Payload(frame);
         if (payload == Bytes{0xA2})
             replies.push_back({CPtyPeer::Frame(0x16), 0});
         if (!payload.empty() && payload[0] == 0x17) {
@@ -256,10 +250,10 @@ TEST_F(ReaderTransactionTest, CardWaitKeepsItsRequestAndPromptAcrossPolls)
         return replies;
     });
     Commands::SCardData out;
-    int result = CReaderLink::kSilence;
-    for (int poll = 0; poll < 6 && result == CReaderLink::kSilence; ++poll)
+    EReaderResult result = EReaderResult::Silence;
+    for (int poll = 0; poll < 6 && result == EReaderResult::Silence; ++poll)
         result = m_commands.ReceiveCardData("01", '1', out);
-    ASSERT_EQ(result, CReaderLink::kOk);
+    ASSERT_EQ(result, EReaderResult::Ok);
     EXPECT_EQ(out.icLength, 4u);
     EXPECT_EQ(std::string(out.block10), "01" + std::string(14, ' '));
 
@@ -267,7 +261,7 @@ TEST_F(ReaderTransactionTest, CardWaitKeepsItsRequestAndPromptAcrossPolls)
     ASSERT_TRUE(m_peer->WaitForFrames(3));
     std::vector<Bytes> payloads;
     for (const Bytes& frame : m_peer->Received())
-        payloads.push_back(Payload(frame));
+        payloads.push_back(CPtyPeer::Payload(frame));
     EXPECT_EQ(payloads, (std::vector<Bytes>{{0xA2}, {0x17, '0', '0'}, {0x99}}));
 }
 
@@ -277,7 +271,7 @@ TEST_F(ReaderTransactionTest, HungUpLineEndsEveryWaitWithAFailure)
     m_peer->HangUp();
     const struct {
         const char* name;
-        std::function<int()> receive;
+        std::function<EReaderResult()> receive;
     } cases[] = {
         {"card data", [&] { Commands::SCardData out; return m_commands.ReceiveCardData("01", '0', out); }},
         {"card data, read and sign", [&] { Commands::SCardData out; return m_commands.ReceiveCardData("01", '3', out); }},
@@ -286,14 +280,14 @@ TEST_F(ReaderTransactionTest, HungUpLineEndsEveryWaitWithAFailure)
         {"signature", [&] { Commands::SSignatureData out; return m_commands.ReceiveSignature(out); }},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(c.receive(), CReaderLink::kBad) << c.name;
+        EXPECT_EQ(c.receive(), EReaderResult::Bad) << c.name;
 }
 
 TEST_F(ReaderTransactionTest, CashTypeTakesTheAccountListAndIgnoresIcData)
 {
     Commands::SCardData out;
     m_peer->Write(CPtyPeer::Frame(0x33, AccountListData()));
-    ASSERT_EQ(m_commands.ReceiveCardData("03", '0', out), CReaderLink::kOk);
+    ASSERT_EQ(m_commands.ReceiveCardData("03", '0', out), EReaderResult::Ok);
     EXPECT_EQ(std::string(out.resultCode), "10");
     EXPECT_EQ(std::string(out.fields[0]), Line("ACCOUNT-0"));
     EXPECT_EQ(std::string(out.fields[6]), Line("ACCOUNT-6"));
@@ -303,13 +297,13 @@ TEST_F(ReaderTransactionTest, CashTypeTakesTheAccountListAndIgnoresIcData)
     // An IC answer to a cash IC read copies nothing but still ends the wait.
     Commands::SCardData untouched;
     m_peer->Write(CPtyPeer::Frame(0x11, IcCardData("00", 0, "00")));
-    ASSERT_EQ(m_commands.ReceiveCardData("03", '0', untouched), CReaderLink::kOk);
+    ASSERT_EQ(m_commands.ReceiveCardData("03", '0', untouched), EReaderResult::Ok);
     EXPECT_EQ(untouched.block1[0], 0);
     EXPECT_EQ(untouched.resultCode[0], 0);
 
     // 0x31 fills the first 30 and 151 bytes of blocks 4 and 5.
     m_peer->Write(CPtyPeer::Frame(0x31, Cat({Fill(30, 0x44), Fill(151, 0x55), T("04")})));
-    ASSERT_EQ(m_commands.ReceiveCardData("03", '0', out), CReaderLink::kOk);
+    ASSERT_EQ(m_commands.ReceiveCardData("03", '0', out), EReaderResult::Ok);
     EXPECT_EQ(std::string(out.resultCode), "04");
     EXPECT_EQ(out.block4[29], 0x44);
     EXPECT_EQ(out.block5[150], 0x55);
@@ -322,7 +316,7 @@ TEST_F(ReaderTransactionTest, FallbackAnswerCarriesFiveFields)
     for (int i = 0; i < 5; ++i)
         data = Cat({data, T(Line("FIELD" + std::to_string(i))), {0x1C}});
     m_peer->Write(CPtyPeer::Frame(0x13, data));
-    ASSERT_EQ(m_commands.ReceiveCardData("01", '0', out), CReaderLink::kOk);
+    ASSERT_EQ(m_commands.ReceiveCardData("01", '0', out), EReaderResult::Ok);
     EXPECT_EQ(std::string(out.resultCode), "01");
     EXPECT_EQ(std::string(out.fields[4]), Line("FIELD4"));
 }
@@ -331,7 +325,7 @@ TEST_F(ReaderTransactionTest, OverlongIcDataKeepsWhatFitsAndReadsTheRestAtTheRea
 {
     Commands::SCardData out;
     m_peer->Write(CPtyPeer::Frame(0x11, IcCardData("00", 2000, "01", "AFTER-THE-ICDATA")));
-    ASSERT_EQ(m_commands.ReceiveCardData("01", '0', out), CReaderLink::kOk);
+    ASSERT_EQ(m_commands.ReceiveCardData("01", '0', out), EReaderResult::Ok);
     EXPECT_EQ(out.icLength, Commands::kIcDataCapacity);
     EXPECT_TRUE(out.icTruncated);
     EXPECT_EQ(out.icData[1535], static_cast<std::uint8_t>(1535));
@@ -343,8 +337,8 @@ TEST_F(ReaderTransactionTest, CardWaitFailures)
     struct SCase {
         const char* name;
         std::vector<Bytes> frames;
-        int expected;
-        int lastReceive;  // the link keeps the result of the wait's latest receive
+        EReaderResult expected;
+        EReaderResult lastReceive;  // the link keeps the result of the wait's latest receive
     };
     const Bytes good = CPtyPeer::Frame(0x11, IcCardData("00", 0, "00"));
     Bytes badLrc = good;
@@ -353,15 +347,15 @@ TEST_F(ReaderTransactionTest, CardWaitFailures)
     const Bytes longData = IcCardData("00", 50, "00");
     const Bytes truncated = CPtyPeer::Frame(0x11, Bytes(longData.begin(), longData.begin() + 460));
     const SCase cases[] = {
-        {"NAK", {CPtyPeer::Frame(0x15)}, CReaderLink::kOpenFailed, 0},
-        {"silence", {}, CReaderLink::kSilence, CReaderLink::kSilence},
-        {"three broken frames", {badLrc, badLrc, badLrc}, CReaderLink::kBad, CReaderLink::kBad},
-        {"three truncated answers", {truncated, truncated, truncated}, CReaderLink::kBad, 0},
-        {"two broken then good", {badLrc, truncated, good}, CReaderLink::kOk, 0},
-        {"garbage and a status frame first", {Bytes{0x55, 0xAA}, CReaderFrame::BuildStatus(0xB1, 1, 2), good}, CReaderLink::kOk, 0},
-        {"an unknown final code", {CPtyPeer::Frame(0x77, T("xx"))}, CReaderLink::kOk, 0},
-        {"ESC", {CPtyPeer::Frame(0x1B)}, CReaderLink::kCancelled, 0},
-        {"EOT", {CPtyPeer::Frame(0x04)}, CReaderLink::kEnded, 0},
+        {"NAK", {CPtyPeer::Frame(0x15)}, EReaderResult::OpenFailed, EReaderResult::Ok},
+        {"silence", {}, EReaderResult::Silence, EReaderResult::Silence},
+        {"three broken frames", {badLrc, badLrc, badLrc}, EReaderResult::Bad, EReaderResult::Bad},
+        {"three truncated answers", {truncated, truncated, truncated}, EReaderResult::Bad, EReaderResult::Ok},
+        {"two broken then good", {badLrc, truncated, good}, EReaderResult::Ok, EReaderResult::Ok},
+        {"garbage and a status frame first", {Bytes{0x55, 0xAA}, CReaderFrame::BuildStatus(0xB1, 1, 2), good}, EReaderResult::Ok, EReaderResult::Ok},
+        {"an unknown final code", {CPtyPeer::Frame(0x77, T("xx"))}, EReaderResult::Ok, EReaderResult::Ok},
+        {"ESC", {CPtyPeer::Frame(0x1B)}, EReaderResult::Cancelled, EReaderResult::Ok},
+        {"EOT", {CPtyPeer::Frame(0x04)}, EReaderResult::Ended, EReaderResult::Ok},
     };
     for (const SCase& c : cases) {
         Commands::SCardData out;
@@ -373,7 +367,7 @@ TEST_F(ReaderTransactionTest, CardWaitFailures)
     }
     m_link.Close();
     Commands::SCardData out;
-    EXPECT_EQ(m_commands.ReceiveCardData("01", '0', out), CReaderLink::kNotOpen);
+    EXPECT_EQ(m_commands.ReceiveCardData("01", '0', out), EReaderResult::NotOpen);
 }
 
 TEST_F(ReaderTransactionTest, ReadAndSignModeLooksFirstThenAsksWithSignatureRequest)
@@ -381,7 +375,7 @@ TEST_F(ReaderTransactionTest, ReadAndSignModeLooksFirstThenAsksWithSignatureRequ
     // The card data is already waiting: no request goes out.
     Commands::SCardData out;
     m_peer->Write(CPtyPeer::Frame(0x11, IcCardData("00", 8, "00")));
-    ASSERT_EQ(m_commands.ReceiveCardData("01", '1', out), CReaderLink::kOk);
+    ASSERT_EQ(m_commands.ReceiveCardData("01", '1', out), EReaderResult::Ok);
     EXPECT_EQ(out.icLength, 8u);
     EXPECT_EQ(std::string(out.block2).substr(0, 6), "941012");
     EXPECT_TRUE(m_peer->Received().empty());
@@ -389,14 +383,14 @@ TEST_F(ReaderTransactionTest, ReadAndSignModeLooksFirstThenAsksWithSignatureRequ
     // Nothing waiting: the single code 0xA2 asks the pad to send it again.
     m_peer->SetHandler([](const Bytes& frame) {
         std::vector<CPtyPeer::SReply> replies;
-        if (Payload(frame) == Bytes{0xA2})
+        if (CPtyPeer::Payload(frame) == Bytes{0xA2})
             replies.push_back({CPtyPeer::Frame(0x11, IcCardData("00", 5, "00")), 0});
         return replies;
     });
     Commands::SCardData again;
-    ASSERT_EQ(m_commands.ReceiveCardData("01", '3', again), CReaderLink::kOk);
+    ASSERT_EQ(m_commands.ReceiveCardData("01", '3', again), EReaderResult::Ok);
     EXPECT_EQ(again.icLength, 5u);
-    EXPECT_EQ(Payload(Sent(1)[0]), Bytes{0xA2});
+    EXPECT_EQ(CPtyPeer::Payload(Sent(1)[0]), Bytes{0xA2});
 }
 
 // ---- pad answers ----
@@ -406,23 +400,23 @@ TEST_F(ReaderTransactionTest, PinEntryAnswers)
     struct SCase {
         const char* name;
         Bytes data;
-        int result;
+        EReaderResult result;
         std::size_t count;
         bool truncated;
     };
     const SCase cases[] = {
-        {"six bytes", T("06123456"), 0, 6, false},
-        {"four bytes", T("041234"), 0, 4, false},
-        {"none", T("00"), 0, 0, false},
-        {"over-long answer keeps 40", Cat({T("50"), Fill(50, '7')}), 0, 40, true},
-        {"count beyond the frame", T("09123"), CReaderLink::kBad, 0, false},
-        {"count not digits", T("x1123"), CReaderLink::kBad, 0, false},
+        {"six bytes", T("06123456"), EReaderResult::Ok, 6, false},
+        {"four bytes", T("041234"), EReaderResult::Ok, 4, false},
+        {"none", T("00"), EReaderResult::Ok, 0, false},
+        {"over-long answer keeps 40", Cat({T("50"), Fill(50, '7')}), EReaderResult::Ok, 40, true},
+        {"count beyond the frame", T("09123"), EReaderResult::Bad, 0, false},
+        {"count not digits", T("x1123"), EReaderResult::Bad, 0, false},
     };
     for (const SCase& c : cases) {
         Commands::SEntryAnswer out;
         m_peer->Write(CPtyPeer::Frame(0xB3, c.data));
         ASSERT_EQ(m_commands.ReceivePinEntry(out), c.result) << c.name;
-        if (c.result != 0)
+        if (c.result != EReaderResult::Ok)
             continue;
         EXPECT_EQ(out.count, c.count) << c.name;
         EXPECT_EQ(out.truncated, c.truncated) << c.name;
@@ -431,9 +425,9 @@ TEST_F(ReaderTransactionTest, PinEntryAnswers)
         EXPECT_EQ(out.bytes[out.count], 0) << c.name;
     }
     Commands::SEntryAnswer out;
-    EXPECT_EQ(m_commands.ReceivePinEntry(out), CReaderLink::kSilence);
+    EXPECT_EQ(m_commands.ReceivePinEntry(out), EReaderResult::Silence);
     m_peer->Write(CPtyPeer::Frame(0x04));
-    EXPECT_EQ(m_commands.ReceivePinEntry(out), CReaderLink::kEnded);
+    EXPECT_EQ(m_commands.ReceivePinEntry(out), EReaderResult::Ended);
 }
 
 TEST_F(ReaderTransactionTest, MalformedPadAnswerIsAskedForAgainWithNak)
@@ -442,29 +436,29 @@ TEST_F(ReaderTransactionTest, MalformedPadAnswerIsAskedForAgainWithNak)
     Bytes bad = good;
     bad.back() ^= 0x01;
     m_peer->SetHandler([good](const Bytes& frame) {
-        return Payload(frame) == Bytes{0x15} ? std::vector<CPtyPeer::SReply>{{good, 0}} : std::vector<CPtyPeer::SReply>{};
+        return CPtyPeer::Payload(frame) == Bytes{0x15} ? std::vector<CPtyPeer::SReply>{{good, 0}} : std::vector<CPtyPeer::SReply>{};
     });
     m_peer->Write(bad);
     Commands::SCardPinAnswer out;
-    ASSERT_EQ(m_commands.ReceiveCardPinEntry(out), CReaderLink::kOk);
+    ASSERT_EQ(m_commands.ReceiveCardPinEntry(out), EReaderResult::Ok);
     EXPECT_EQ(out.count, 1);
     EXPECT_EQ(Bytes(out.pinBlock, out.pinBlock + 16), Fill(16, 0x5C));
 
     // A PIN answer too short for its block is refused.
     m_peer->Write(CPtyPeer::Frame(0xB4, T("01001234")));
-    EXPECT_EQ(m_commands.ReceiveCardPinEntry(out), CReaderLink::kBad);
+    EXPECT_EQ(m_commands.ReceiveCardPinEntry(out), EReaderResult::Bad);
 }
 
 TEST_F(ReaderTransactionTest, AccountSelectionAnswerGivesTheFirstSixteenBytes)
 {
     Commands::SAccountAnswer out;
     m_peer->Write(CPtyPeer::Frame(0xD3, T("220-987-654321  EXTRA")));
-    ASSERT_EQ(m_commands.ReceiveAccountSelection(out), CReaderLink::kOk);
+    ASSERT_EQ(m_commands.ReceiveAccountSelection(out), EReaderResult::Ok);
     EXPECT_EQ(out.frameLength, 2 + 21);
     EXPECT_EQ(Bytes(out.account, out.account + 16), T("220-987-654321  "));
     // A short answer leaves the rest zero.
     m_peer->Write(CPtyPeer::Frame(0xD3, T("12")));
-    ASSERT_EQ(m_commands.ReceiveAccountSelection(out), CReaderLink::kOk);
+    ASSERT_EQ(m_commands.ReceiveAccountSelection(out), EReaderResult::Ok);
     EXPECT_EQ(Bytes(out.account, out.account + 4), (Bytes{'1', '2', 0, 0}));
 }
 
@@ -475,7 +469,7 @@ TEST_F(ReaderTransactionTest, SignatureAnswers)
     struct SCase {
         const char* name;
         Bytes answer;  // frame sent in reply to each 0xA2 (empty: silence)
-        int result;
+        EReaderResult result;
         bool eot;
     };
     const Bytes header = T("SIGNATURE-HEADER");
@@ -483,23 +477,23 @@ TEST_F(ReaderTransactionTest, SignatureAnswers)
     const Bytes withTrailer = CPtyPeer::Frame(0xB2, Cat({header, {0x00, 0x03}, {0x03, 0x02, 0x01}, {0x1C}, Fill(32, 0x03)}));
     const Bytes shortOne = CPtyPeer::Frame(0xB2, Cat({header, {0x00, 0x40}, {1, 2}}));
     const SCase cases[] = {
-        {"empty signature", empty, 0, true},
-        {"trailer starting with 03", withTrailer, 0, true},
-        {"ESC", CPtyPeer::Frame(0x1B), CReaderLink::kCancelled, false},
-        {"foreign code", CPtyPeer::Frame(0x19, T("00")), CReaderLink::kBad, true},
-        {"NAK three times", CPtyPeer::Frame(0x15), CReaderLink::kBad, true},
-        {"shorter than it says", shortOne, CReaderLink::kBad, true},
-        {"silence", {}, CReaderLink::kSilence, true},
+        {"empty signature", empty, EReaderResult::Ok, true},
+        {"trailer starting with 03", withTrailer, EReaderResult::Ok, true},
+        {"ESC", CPtyPeer::Frame(0x1B), EReaderResult::Cancelled, false},
+        {"foreign code", CPtyPeer::Frame(0x19, T("00")), EReaderResult::Bad, true},
+        {"NAK three times", CPtyPeer::Frame(0x15), EReaderResult::Bad, true},
+        {"shorter than it says", shortOne, EReaderResult::Bad, true},
+        {"silence", {}, EReaderResult::Silence, true},
     };
     for (const SCase& c : cases) {
         auto peer = std::make_unique<CPtyPeer>(kPort + 1, [&c](const Bytes& frame) {
             std::vector<CPtyPeer::SReply> replies;
-            if (Payload(frame) == Bytes{0xA2} && !c.answer.empty())
+            if (CPtyPeer::Payload(frame) == Bytes{0xA2} && !c.answer.empty())
                 replies.push_back({c.answer, 0});
             return replies;
         });
         CReaderLink link;
-        ASSERT_EQ(link.Open(kPort + 1, 115200), CReaderLink::kOk);
+        ASSERT_EQ(link.Open(kPort + 1, 115200), EReaderResult::Ok);
         link.SetWaitCap(1000);  // room for a loaded machine; only the silent case waits it out
         Commands commands(link);
         Commands::SSignatureData out;
@@ -512,7 +506,7 @@ TEST_F(ReaderTransactionTest, SignatureAnswers)
         const auto frames = peer->Received();
         EXPECT_EQ(frames.size(), expected) << c.name;
         ASSERT_FALSE(frames.empty()) << c.name;
-        EXPECT_EQ(Payload(frames.back()) == Bytes{0x04}, c.eot) << c.name;
+        EXPECT_EQ(CPtyPeer::Payload(frames.back()) == Bytes{0x04}, c.eot) << c.name;
         if (std::string(c.name) == "empty signature") {
             EXPECT_EQ(out.length, 0u);
             EXPECT_FALSE(out.hasTrailer);
@@ -530,20 +524,20 @@ TEST_F(ReaderTransactionTest, PollReportsPenPointsCardDataAndProgress)
 {
     Commands::SReaderEvent event;
     m_peer->Write(CReaderFrame::BuildStatus(0xB1, 40, 22));
-    ASSERT_EQ(m_commands.PollReaderEvent(event), CReaderLink::kOk);
+    ASSERT_EQ(m_commands.PollReaderEvent(event), EReaderResult::Ok);
     EXPECT_EQ(event.kind, '1');
     EXPECT_EQ(event.x, 40);
     EXPECT_EQ(event.y, 22);
     EXPECT_EQ(event.cardEvent, '0');
 
     m_peer->Write(CReaderFrame::BuildStatus(0xB7, 239, 239));
-    ASSERT_EQ(m_commands.PollReaderEvent(event), CReaderLink::kOk);
+    ASSERT_EQ(m_commands.PollReaderEvent(event), EReaderResult::Ok);
     EXPECT_EQ(event.x, Commands::kPenLifted);
 
     // A status frame has no code byte: a y of 0x34 or 0x11 is a pen position like any other.
     for (const std::uint8_t y : {std::uint8_t{0x34}, std::uint8_t{0x11}}) {
         m_peer->Write(CReaderFrame::BuildStatus(0xB1, 0x30, y));
-        ASSERT_EQ(m_commands.PollReaderEvent(event), CReaderLink::kOk) << int(y);
+        ASSERT_EQ(m_commands.PollReaderEvent(event), EReaderResult::Ok) << int(y);
         EXPECT_EQ(event.kind, '1') << int(y);
         EXPECT_EQ(event.cardEvent, '0') << int(y);
         EXPECT_EQ(event.x, 0x30) << int(y);
@@ -552,16 +546,16 @@ TEST_F(ReaderTransactionTest, PollReportsPenPointsCardDataAndProgress)
 
     for (const char* result : {"00", "05", "10"}) {
         m_peer->Write(CPtyPeer::Frame(0x11, IcCardData(result, 0, "00")));
-        ASSERT_EQ(m_commands.PollReaderEvent(event), CReaderLink::kOk) << result;
+        ASSERT_EQ(m_commands.PollReaderEvent(event), EReaderResult::Ok) << result;
         EXPECT_EQ(event.cardEvent, '1') << result;
         EXPECT_EQ(event.x, 0) << result;
     }
 
     m_peer->Write(CPtyPeer::Frame(0x34, T("01")));
-    EXPECT_EQ(m_commands.PollReaderEvent(event), -1);
-    EXPECT_EQ(m_commands.PollReaderEvent(event), CReaderLink::kSilence);
+    EXPECT_EQ(m_commands.PollReaderEvent(event), EReaderResult::InProgress);
+    EXPECT_EQ(m_commands.PollReaderEvent(event), EReaderResult::Silence);
     m_link.Close();
-    EXPECT_EQ(m_commands.PollReaderEvent(event), CReaderLink::kNotOpen);
+    EXPECT_EQ(m_commands.PollReaderEvent(event), EReaderResult::NotOpen);
 }
 
 // Random well-formed answers of every length to every receive: each ends in one of its
@@ -572,7 +566,9 @@ TEST_F(ReaderTransactionTest, RandomAnswersEndInResultCodes)
     m_link.SetQuietMs(CReaderLink::kQuietMs);  // every answer is on the line before the call
     std::mt19937 random(4242);
     const std::uint8_t codes[] = {0x11, 0x13, 0x31, 0x33, 0xB3, 0xB4, 0xD3, 0x34, 0x16, 0x1B, 0x04, 0x15, 0x99};
-    const std::set<int> allowed = {-1, 0, 4, 5, 6, 7, 8};
+    const std::set<EReaderResult> allowed = {EReaderResult::InProgress, EReaderResult::Ok, EReaderResult::Cancelled,
+                                             EReaderResult::Ended, EReaderResult::OpenFailed, EReaderResult::Silence,
+                                             EReaderResult::Bad};
     for (int i = 0; i < 72; ++i) {
         const std::uint8_t code = codes[random() % std::size(codes)];
         Bytes data(random() % 700);
@@ -583,17 +579,18 @@ TEST_F(ReaderTransactionTest, RandomAnswersEndInResultCodes)
             data[451] = static_cast<std::uint8_t>(random() % 40);
         }
         m_peer->Write(CPtyPeer::Frame(code, data));
-        int result = 0;
+        EReaderResult result = EReaderResult::Ok;
         switch (i % 6) {
         case 0: { Commands::SCardData out; result = m_commands.ReceiveCardData("01", '0', out); break; }
         case 1: { Commands::SCardData out; result = m_commands.ReceiveCardData("03", '0', out); break; }
         case 2: { Commands::SEntryAnswer out; result = m_commands.ReceivePinEntry(out);
-                  if (result == 0) { EXPECT_LE(out.count, Commands::kEntryCapacity); } break; }
+                  if (result == EReaderResult::Ok) { EXPECT_LE(out.count, Commands::kEntryCapacity); } break; }
         case 3: { Commands::SCardPinAnswer out; result = m_commands.ReceiveCardPinEntry(out); break; }
         case 4: { Commands::SAccountAnswer out; result = m_commands.ReceiveAccountSelection(out); break; }
         default: { Commands::SReaderEvent out; result = m_commands.PollReaderEvent(out); break; }
         }
-        EXPECT_TRUE(allowed.count(result)) << "code " << int(code) << " length " << data.size() << " result " << result;
+        EXPECT_TRUE(allowed.count(result)) << "code " << int(code) << " length " << data.size() << " result "
+                                           << static_cast<int>(result);
         m_link.DiscardInput();
     }
 }

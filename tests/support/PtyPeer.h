@@ -105,8 +105,24 @@ public:
         return m_arrived.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return m_received.size() >= count; });
     }
 
+    // The code byte of every frame received so far (0 for a frame too short to carry one).
+    std::vector<std::uint8_t> Codes()
+    {
+        std::vector<std::uint8_t> codes;
+        for (const Bytes& frame : Received())
+            codes.push_back(frame.size() > CReaderFrame::CodeOffset ? frame[CReaderFrame::CodeOffset] : 0);
+        return codes;
+    }
+
     static Bytes Frame(std::uint8_t code, const Bytes& data = {}) { return CReaderFrame::Build(code, data); }
     static Bytes Text(const std::string& text) { return Bytes(text.begin(), text.end()); }
+    // The code and data of a recorded frame (empty for a frame too short to carry them).
+    static Bytes Payload(const Bytes& frame)
+    {
+        if (frame.size() < CReaderFrame::Overhead + 1)
+            return {};
+        return Bytes(frame.begin() + CReaderFrame::HeaderSize, frame.end() - CReaderFrame::TrailerSize);
+    }
 
 private:
     void Stop()

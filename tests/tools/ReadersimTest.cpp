@@ -85,7 +85,7 @@ protected:
     {
         m_sim = std::make_unique<CReadersim>(m_prefix.Path(), scenario);
         ASSERT_TRUE(m_sim->Ready()) << m_sim->Output();
-        ASSERT_EQ(m_link.Open(kPort, 115200), CReaderLink::kOk);
+        ASSERT_EQ(m_link.Open(kPort, 115200), EReaderResult::Ok);
         m_link.SetWaitCap(1500);
         m_link.SetQuietMs(250);  // room for a loaded machine; the simulator answers later than that
     }
@@ -99,18 +99,18 @@ protected:
     }
 
     // Polls the card-data wait as a worker thread does, for at most `seconds`.
-    int AwaitCard(std::string_view type, char entryMode, Commands::SCardData& out, int seconds = 5)
+    EReaderResult AwaitCard(std::string_view type, char entryMode, Commands::SCardData& out, int seconds = 5)
     {
-        int result = CReaderLink::kSilence;
-        for (int i = 0; i < seconds * 3 && result == CReaderLink::kSilence; ++i)
+        EReaderResult result = EReaderResult::Silence;
+        for (int i = 0; i < seconds * 3 && result == EReaderResult::Silence; ++i)
             result = m_tx.ReceiveCardData(type, entryMode, out);
         return result;
     }
     template <typename F>
-    int AwaitPad(F receive)
+    EReaderResult AwaitPad(F receive)
     {
-        int result = CReaderLink::kSilence;
-        for (int i = 0; i < 50 && result == CReaderLink::kSilence; ++i)
+        EReaderResult result = EReaderResult::Silence;
+        for (int i = 0; i < 50 && result == EReaderResult::Silence; ++i)
             result = receive();
         return result;
     }
@@ -127,35 +127,35 @@ const Commands::PadLines kLines = {"LINE 1", "LINE 2", "LINE 3", "LINE 4"};
 TEST_F(ReadersimTest, HealthyReaderAnswersMaintenanceAndACreditChipCard)
 {
     Start();
-    EXPECT_EQ(m_cmd.ResetReader(), 0);
-    ASSERT_EQ(m_cmd.RequestReaderInfo("20261212093005"), 0);
+    EXPECT_EQ(m_cmd.ResetReader(), EReaderResult::Ok);
+    ASSERT_EQ(m_cmd.RequestReaderInfo("20261212093005"), EReaderResult::Ok);
     CReaderCommands::SReaderInfo info{};
-    ASSERT_EQ(m_cmd.ReceiveReaderInfo(info), 0);
+    ASSERT_EQ(m_cmd.ReceiveReaderInfo(info), EReaderResult::Ok);
     EXPECT_EQ(std::string(info.identification, 24), "RZSIM-SECURE-READER-0001");
-    ASSERT_EQ(m_cmd.RequestSelfCheck(), 0);
+    ASSERT_EQ(m_cmd.RequestSelfCheck(), EReaderResult::Ok);
     CReaderCommands::SSelfCheck check{};
-    ASSERT_EQ(m_cmd.ReceiveSelfCheck(check), 0);
+    ASSERT_EQ(m_cmd.ReceiveSelfCheck(check), EReaderResult::Ok);
     EXPECT_EQ(std::string(check.result, 2), "00");
-    ASSERT_EQ(m_cmd.QueryCardState(), 0);
+    ASSERT_EQ(m_cmd.QueryCardState(), EReaderResult::Ok);
     char state[2] = {};
-    ASSERT_EQ(m_cmd.ReceiveCardState(state), 0);
+    ASSERT_EQ(m_cmd.ReceiveCardState(state), EReaderResult::Ok);
     EXPECT_EQ(std::string(state, 2), "01");
-    EXPECT_EQ(m_cmd.AcceptCard(), 0);
-    EXPECT_EQ(m_cmd.EjectCard(), 0);
+    EXPECT_EQ(m_cmd.AcceptCard(), EReaderResult::Ok);
+    EXPECT_EQ(m_cmd.EjectCard(), EReaderResult::Ok);
 
-    ASSERT_EQ(m_tx.RequestCardRead("01", "50000", '0', '0', " "), 0);
+    ASSERT_EQ(m_tx.RequestCardRead("01", "50000", '0', '0', " "), EReaderResult::Ok);
     Commands::SCardData card;
-    ASSERT_EQ(AwaitCard("01", '0', card), 0);
+    ASSERT_EQ(AwaitCard("01", '0', card), EReaderResult::Ok);
     EXPECT_EQ(std::string(card.resultCode), "00");
     EXPECT_EQ(std::string(card.block2).substr(0, 6), "941012");
     EXPECT_EQ(std::string(card.block1).substr(0, 5), "RZSIM");
 
     // Signature on the pad: strokes as status frames, pen lifted, then the signature.
-    ASSERT_EQ(m_tx.StartSignature(kLines), 0);
+    ASSERT_EQ(m_tx.StartSignature(kLines), EReaderResult::Ok);
     int points = 0, lifts = 0;
     for (int i = 0; i < 200 && lifts < 2; ++i) {
         Commands::SReaderEvent event;
-        if (m_tx.PollReaderEvent(event) != 0)
+        if (m_tx.PollReaderEvent(event) != EReaderResult::Ok)
             continue;
         if (event.x == Commands::kPenLifted)
             ++lifts;
@@ -165,7 +165,7 @@ TEST_F(ReadersimTest, HealthyReaderAnswersMaintenanceAndACreditChipCard)
     EXPECT_EQ(lifts, 2);
     EXPECT_GT(points, 10);
     Commands::SSignatureData sign;
-    ASSERT_EQ(m_tx.ReceiveSignature(sign), 0);
+    ASSERT_EQ(m_tx.ReceiveSignature(sign), EReaderResult::Ok);
     EXPECT_GT(sign.length, 10u);
     EXPECT_EQ(sign.length % 8, 0u);  // an encrypted record
     // The engine's own cipher and codec read it back as the strokes drawn.
@@ -206,31 +206,31 @@ TEST_F(ReadersimTest, FaultsOnDemand)
       ],
       "cardState": ["02"]
     })");
-    EXPECT_EQ(m_cmd.ResetReader(), CReaderLink::kBad);   // NAK three times
-    EXPECT_EQ(m_cmd.ResetReader(), 0);                    // the fourth is answered
-    ASSERT_EQ(m_cmd.QueryCardState(), 0);
+    EXPECT_EQ(m_cmd.ResetReader(), EReaderResult::Bad);   // NAK three times
+    EXPECT_EQ(m_cmd.ResetReader(), EReaderResult::Ok);                    // the fourth is answered
+    ASSERT_EQ(m_cmd.QueryCardState(), EReaderResult::Ok);
     char state[2] = {};
-    EXPECT_EQ(m_cmd.ReceiveCardState(state), CReaderLink::kEnded);
-    ASSERT_EQ(m_cmd.QueryCardState(), 0);
-    EXPECT_EQ(m_cmd.ReceiveCardState(state), 0);          // the rule covered the first only
+    EXPECT_EQ(m_cmd.ReceiveCardState(state), EReaderResult::Ended);
+    ASSERT_EQ(m_cmd.QueryCardState(), EReaderResult::Ok);
+    EXPECT_EQ(m_cmd.ReceiveCardState(state), EReaderResult::Ok);          // the rule covered the first only
     EXPECT_EQ(std::string(state, 2), "02");
-    EXPECT_EQ(m_cmd.AcceptCard(), 0);                      // garbage and a status frame are passed over
-    ASSERT_EQ(m_cmd.RequestSelfCheck(), 0);
+    EXPECT_EQ(m_cmd.AcceptCard(), EReaderResult::Ok);                      // garbage and a status frame are passed over
+    ASSERT_EQ(m_cmd.RequestSelfCheck(), EReaderResult::Ok);
     CReaderCommands::SSelfCheck check{};
-    EXPECT_EQ(m_cmd.ReceiveSelfCheck(check), CReaderLink::kBad);
-    EXPECT_EQ(m_cmd.EjectCard(), CReaderLink::kSilence);
-    ASSERT_EQ(m_cmd.RequestReaderInfo("20261212093005"), 0);
+    EXPECT_EQ(m_cmd.ReceiveSelfCheck(check), EReaderResult::Bad);
+    EXPECT_EQ(m_cmd.EjectCard(), EReaderResult::Silence);
+    ASSERT_EQ(m_cmd.RequestReaderInfo("20261212093005"), EReaderResult::Ok);
     CReaderCommands::SReaderInfo info{};
-    EXPECT_EQ(m_cmd.ReceiveReaderInfo(info), CReaderLink::kBad);  // foreign code
-    EXPECT_EQ(m_tx.StartPinEntry(0, kLines), CReaderLink::kCancelled);
+    EXPECT_EQ(m_cmd.ReceiveReaderInfo(info), EReaderResult::Bad);  // foreign code
+    EXPECT_EQ(m_tx.StartPinEntry(0, kLines), EReaderResult::Cancelled);
 }
 
 TEST_F(ReadersimTest, CardReadWithProgressPromptAndABrokenFrame)
 {
     Start(R"({"cards": [{"kind": "credit", "progress": 2, "prompt": true, "badFrames": 1, "icDataHex": "0102030405"}]})");
-    ASSERT_EQ(m_tx.RequestCardRead("01", "1000", '0', '0', " "), 0);
+    ASSERT_EQ(m_tx.RequestCardRead("01", "1000", '0', '0', " "), EReaderResult::Ok);
     Commands::SCardData card;
-    ASSERT_EQ(AwaitCard("01", '0', card), 0);
+    ASSERT_EQ(AwaitCard("01", '0', card), EReaderResult::Ok);
     EXPECT_EQ(std::string(card.block10), "01" + std::string(14, ' '));  // the 0x16 prompt was answered
     EXPECT_EQ(card.icLength, 5u);
     EXPECT_EQ(card.icData[4], 5);
@@ -250,10 +250,10 @@ TEST_F(ReadersimTest, FallbackThenSwipeAndAChipCardSwiped)
         const char* result;
     };
     for (const SStep& step : {SStep{"01", "01"}, SStep{"07", "00"}, SStep{"01", "09"}}) {
-        ASSERT_EQ(m_cmd.ResetReader(), 0);
-        ASSERT_EQ(m_tx.RequestCardRead(step.type, "1000", '0', '0', " "), 0);
+        ASSERT_EQ(m_cmd.ResetReader(), EReaderResult::Ok);
+        ASSERT_EQ(m_tx.RequestCardRead(step.type, "1000", '0', '0', " "), EReaderResult::Ok);
         Commands::SCardData card;
-        ASSERT_EQ(AwaitCard(step.type, '0', card), 0) << step.type;
+        ASSERT_EQ(AwaitCard(step.type, '0', card), EReaderResult::Ok) << step.type;
         EXPECT_EQ(std::string(card.resultCode), step.result) << step.type;
     }
 }
@@ -262,31 +262,31 @@ TEST_F(ReadersimTest, CashIcCardWithAccountChoiceAndPinStatuses)
 {
     Start(R"({"cards": [{"kind": "cashic", "accounts": ["111-1", "222-2", "333-3"], "statuses": ["02", "05", "00"]}],
               "accountChoices": [1], "pinEntries": ["AB12CD"]})");
-    ASSERT_EQ(m_tx.RequestCardRead("03", "20000", '0', '0', "CARD-READ-VALUE"), 0);
+    ASSERT_EQ(m_tx.RequestCardRead("03", "20000", '0', '0', "CARD-READ-VALUE"), EReaderResult::Ok);
     Commands::SCardData card;
-    ASSERT_EQ(AwaitCard("03", '0', card), 0);
+    ASSERT_EQ(AwaitCard("03", '0', card), EReaderResult::Ok);
     ASSERT_EQ(std::string(card.resultCode), "10");
     ASSERT_EQ(std::string(card.fields[1]).substr(0, 5), "222-2");
 
     std::string_view fields[10];
     for (int i = 0; i < 10; ++i)
         fields[i] = std::string_view(card.fields[i], 16);
-    ASSERT_EQ(m_tx.StartAccountSelection("< ACCOUNTS >", fields, "00"), 0);
+    ASSERT_EQ(m_tx.StartAccountSelection("< ACCOUNTS >", fields, "00"), EReaderResult::Ok);
     Commands::SAccountAnswer account;
-    ASSERT_EQ(AwaitPad([&] { return m_tx.ReceiveAccountSelection(account); }), 0);
+    ASSERT_EQ(AwaitPad([&] { return m_tx.ReceiveAccountSelection(account); }), EReaderResult::Ok);
     EXPECT_EQ(std::string(reinterpret_cast<char*>(account.account), 5), "222-2");
 
-    ASSERT_EQ(m_tx.ContinueWithAccount(std::span<const std::uint8_t>(account.account, 16)), 0);
-    ASSERT_EQ(AwaitCard("03", '0', card), 0);
+    ASSERT_EQ(m_tx.ContinueWithAccount(std::span<const std::uint8_t>(account.account, 16)), EReaderResult::Ok);
+    ASSERT_EQ(AwaitCard("03", '0', card), EReaderResult::Ok);
     EXPECT_EQ(std::string(card.resultCode), "02");  // PIN needed
 
     for (const char* next : {"05", "00"}) {
-        ASSERT_EQ(m_tx.StartPinEntry(0, kLines), 0);
+        ASSERT_EQ(m_tx.StartPinEntry(0, kLines), EReaderResult::Ok);
         Commands::SEntryAnswer pin;
-        ASSERT_EQ(AwaitPad([&] { return m_tx.ReceivePinEntry(pin); }), 0);
+        ASSERT_EQ(AwaitPad([&] { return m_tx.ReceivePinEntry(pin); }), EReaderResult::Ok);
         EXPECT_EQ(std::string(reinterpret_cast<char*>(pin.bytes), pin.count), "AB12CD");
-        ASSERT_EQ(m_tx.ContinueWithPin(std::span<const std::uint8_t>(pin.bytes, pin.count)), 0);
-        ASSERT_EQ(AwaitCard("03", '0', card), 0);
+        ASSERT_EQ(m_tx.ContinueWithPin(std::span<const std::uint8_t>(pin.bytes, pin.count)), EReaderResult::Ok);
+        ASSERT_EQ(AwaitCard("03", '0', card), EReaderResult::Ok);
         EXPECT_EQ(std::string(card.resultCode), next);
     }
 }
@@ -294,12 +294,12 @@ TEST_F(ReadersimTest, CashIcCardWithAccountChoiceAndPinStatuses)
 TEST_F(ReadersimTest, ReadAndSignSendsStrokesThenTheCardDataAgainOnRequest)
 {
     Start();
-    ASSERT_EQ(m_tx.RequestCardRead("01", "90000", '1', '0', " "), 0);
+    ASSERT_EQ(m_tx.RequestCardRead("01", "90000", '1', '0', " "), EReaderResult::Ok);
     bool cardEvent = false;
     int points = 0;
     for (int i = 0; i < 300 && !cardEvent; ++i) {
         Commands::SReaderEvent event;
-        if (m_tx.PollReaderEvent(event) != 0)
+        if (m_tx.PollReaderEvent(event) != EReaderResult::Ok)
             continue;
         cardEvent = event.cardEvent == '1';
         points += cardEvent ? 0 : 1;
@@ -307,7 +307,7 @@ TEST_F(ReadersimTest, ReadAndSignSendsStrokesThenTheCardDataAgainOnRequest)
     ASSERT_TRUE(cardEvent);
     EXPECT_GT(points, 10);
     Commands::SCardData card;
-    ASSERT_EQ(AwaitCard("01", '1', card), 0);  // asks with 0xA2; the pad sends the data again
+    ASSERT_EQ(AwaitCard("01", '1', card), EReaderResult::Ok);  // asks with 0xA2; the pad sends the data again
     EXPECT_EQ(std::string(card.resultCode), "00");
     EXPECT_GT(card.icLength, 10u);             // the signature record
 }
@@ -316,14 +316,14 @@ TEST_F(ReadersimTest, PinNumberAndCardPinEntries)
 {
     Start(R"({"customerNumbers": [{"text": "01099998888", "delayMs": 700}],
               "cardPins": [{"pinBlockHex": "00112233445566778899AABBCCDDEEFF"}]})");
-    ASSERT_EQ(m_tx.StartPinEntry(1, kLines), 0);
+    ASSERT_EQ(m_tx.StartPinEntry(1, kLines), EReaderResult::Ok);
     Commands::SEntryAnswer number;
-    ASSERT_EQ(AwaitPad([&] { return m_tx.ReceivePinEntry(number); }), 0);
+    ASSERT_EQ(AwaitPad([&] { return m_tx.ReceivePinEntry(number); }), EReaderResult::Ok);
     EXPECT_EQ(std::string(reinterpret_cast<char*>(number.bytes)), "01099998888");
 
-    ASSERT_EQ(m_tx.StartCardPinEntry("941012******5678=2812", kLines), 0);
+    ASSERT_EQ(m_tx.StartCardPinEntry("941012******5678=2812", kLines), EReaderResult::Ok);
     Commands::SCardPinAnswer pin;
-    ASSERT_EQ(AwaitPad([&] { return m_tx.ReceiveCardPinEntry(pin); }), 0);
+    ASSERT_EQ(AwaitPad([&] { return m_tx.ReceiveCardPinEntry(pin); }), EReaderResult::Ok);
     EXPECT_EQ(pin.pinBlock[0], 0x00);
     EXPECT_EQ(pin.pinBlock[15], 0xFF);
 }
@@ -343,7 +343,7 @@ TEST_F(ReadersimTest, FirmwareBlocksAreAcknowledgedUntilTheScriptedRefusal)
         std::memcpy(b + 15, count.data(), count.size());
         std::memset(b + 25, 0x5A, 300);
         m_link.SendFrame(b, 325);
-        if (m_link.ReceiveReply(2000) != 0)
+        if (m_link.ReceiveReply(2000) != EReaderResult::Ok)
             return -1;
         return static_cast<int>(m_link.Code());
     };

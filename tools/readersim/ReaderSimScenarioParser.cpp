@@ -230,13 +230,48 @@ CReaderSimScenario::SEntry Entry(const QJsonValue& value)
     return entry;
 }
 
+// The maintenance replies: where each value stands in the scenario and where it goes.
+using S = CReaderSimScenario;
+struct SReplyBytes {
+    const char* object;
+    const char* key;
+    Bytes S::*member;
+};
+constexpr SReplyBytes kReplyBytes[] = {
+    {"reader", "identification", &S::readerIdentification},
+    {"reader", "version", &S::readerVersion},
+    {"reader", "info2", &S::readerInfo2},
+    {"reader", "info3", &S::readerInfo3},
+    {"keyRenewal", "identifier", &S::keyIdentifier},
+    {"keyRenewal", "data", &S::keyData},
+    {"updateData", "identification", &S::updateIdentification},
+    {"updateData", "version", &S::updateVersion},
+    {"updateData", "value", &S::updateValue},
+    {"updateData", "data", &S::updateData},
+    {"updateData", "tail", &S::updateTail},
+    {"updateAnswer", "message", &S::updateMessage},
+    {"updateAnswer", "block", &S::updateBlock},
+    {"updateAnswer", "version", &S::updateAnswerVersion},
+    {"updateAnswer", "data", &S::updateAnswerData},
+    {"approval", "data", &S::approvalData},
+};
+struct SReplyText {
+    const char* object;
+    const char* key;
+    std::string S::*member;
+};
+constexpr SReplyText kReplyTexts[] = {
+    {"keyRenewal", "code", &S::keyCode},
+    {"updateAnswer", "result", &S::updateResult},
+    {"approval", "decision", &S::approvalDecision},
+};
+
 void Parse(const QJsonObject& root, CReaderSimScenario& s)
 {
-    const QJsonObject reader = root.value("reader").toObject();
-    GetBytes(reader, "identification", s.readerIdentification);
-    GetBytes(reader, "version", s.readerVersion);
-    GetBytes(reader, "info2", s.readerInfo2);
-    GetBytes(reader, "info3", s.readerInfo3);
+    for (const SReplyBytes& reply : kReplyBytes)
+        GetBytes(root.value(QLatin1String(reply.object)).toObject(), reply.key, s.*reply.member);
+    for (const SReplyText& reply : kReplyTexts)
+        GetString(root.value(QLatin1String(reply.object)).toObject(), reply.key, s.*reply.member);
 
     if (root.contains("cardState")) {
         s.cardStates.clear();
@@ -253,28 +288,6 @@ void Parse(const QJsonObject& root, CReaderSimScenario& s)
             s.selfChecks.push_back(check);
         }
     }
-    const QJsonObject key = root.value("keyRenewal").toObject();
-    GetBytes(key, "identifier", s.keyIdentifier);
-    GetBytes(key, "data", s.keyData);
-    GetString(key, "code", s.keyCode);
-
-    const QJsonObject update = root.value("updateData").toObject();
-    GetBytes(update, "identification", s.updateIdentification);
-    GetBytes(update, "version", s.updateVersion);
-    GetBytes(update, "value", s.updateValue);
-    GetBytes(update, "data", s.updateData);
-    GetBytes(update, "tail", s.updateTail);
-
-    const QJsonObject answer = root.value("updateAnswer").toObject();
-    GetString(answer, "result", s.updateResult);
-    GetBytes(answer, "message", s.updateMessage);
-    GetBytes(answer, "block", s.updateBlock);
-    GetBytes(answer, "version", s.updateAnswerVersion);
-    GetBytes(answer, "data", s.updateAnswerData);
-
-    const QJsonObject approval = root.value("approval").toObject();
-    GetString(approval, "decision", s.approvalDecision);
-    GetBytes(approval, "data", s.approvalData);
 
     const QJsonObject fw = root.value("firmware").toObject();
     GetString(fw, "reply", s.firmware.reply);

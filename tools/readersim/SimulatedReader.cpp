@@ -1,6 +1,10 @@
 #include "tools/readersim/SimulatedReader.h"
 
+#include "engine/reader/ReaderCommandLayouts.h"
+#include "engine/reader/ReaderFieldReader.h"
+#include "engine/reader/ReaderFieldWriter.h"
 #include "engine/reader/ReaderFrame.h"
+#include "engine/reader/ReaderTransactionLayouts.h"
 #include "tools/readersim/ReaderSimSignature.h"
 
 #include <algorithm>
@@ -10,29 +14,52 @@ namespace {
 
 using Bytes = CSimulatedReader::Bytes;
 using SStep = CSimulatedReader::SStep;
+using Values = std::vector<std::string_view>;
+using C = CReaderCommandLayouts;
+using T = CReaderTransactionLayouts;
 
 constexpr std::uint8_t kPenLifted = 239;
+
+constexpr std::uint8_t Code(const CWireLayout& request)
+{
+    return CReaderFieldReader::RequestCode(request);
+}
 constexpr int kPromptAnswerWaitMs = 3000;
 constexpr int kContinueDelayMs = 300;
 
-// Appends `field` cut or padded to `width` bytes with `fill`.
-void Put(Bytes& out, const Bytes& field, std::size_t width, std::uint8_t fill = ' ')
+std::string_view V(const Bytes& bytes)
 {
-    for (std::size_t i = 0; i < width; ++i)
-        out.push_back(i < field.size() ? field[i] : fill);
+    return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
 }
 
-void Put(Bytes& out, const std::string& text, std::size_t width, std::uint8_t fill = ' ')
+// The data of an answer on its table: `values` fill the fields that are not constants, in
+// the table's order, each cut or padded with the field's pad byte; the constants (the
+// separators) come from the table.
+Bytes Data(const CWireLayout& layout, const Values& values)
 {
-    Put(out, Bytes(text.begin(), text.end()), width, fill);
+    Bytes frame(layout.Base() + layout.Length());
+    const CReaderFieldWriter data(frame.data(), frame.size(), layout);
+    std::size_t next = 0;
+    for (const SWireField& field : layout.Fields())
+        if (field.fill != EWireFill::Fixed && next < values.size())
+            data.Put(field, values[next++]);
+    return Bytes(frame.begin() + static_cast<long>(layout.Base()), frame.end());
 }
 
-std::string Text(std::span<const std::uint8_t> data, std::size_t offset, std::size_t width)
+Bytes Joined(std::initializer_list<Bytes> parts)
 {
-    std::string out;
-    for (std::size_t i = offset; i < offset + width && i < data.size(); ++i)
-        out.push_back(static_cast<char>(data[i]));
+    Bytes out;
+    for (const Bytes& part : parts)
+        out.insert(out.end(), part.begin(), part.end());
     return out;
+}
+
+// A field of a request (its data after the code byte) as text.
+std::string Field(std::span<const std::uint8_t> data, const CWireLayout& request, const SWireField& field)
+{
+    Bytes payload{CReaderFieldReader::RequestCode(request)};
+    payload.insert(payload.end(), data.begin(), data.end());
+    return std::string(CReaderFieldReader(payload, request).Bytes(field));
 }
 
 std::string TwoDigits(std::size_t value)
@@ -40,6 +67,21 @@ std::string TwoDigits(std::size_t value)
     char text[8];
     std::snprintf(text, sizeof(text), "%02zu", value % 100);
     return text;
+}
+
+// A big-endian two-byte length.
+std::string Number16(std::size_t value)
+{
+    return {static_cast<char>(value >> 8 & 0xFF), static_cast<char>(value & 0xFF)};
+}
+
+// The list answers (0x13, 0x33): the first field, then the scenario's fields in turn.
+Bytes ListData(const CWireLayout& layout, std::string_view first, const std::vector<Bytes>& fields)
+{
+    Values values = {first};
+    for (const Bytes& field : fields)
+        values.push_back(V(field));
+    return Data(layout, values);
 }
 
 }  // namespace
@@ -160,10 +202,10 @@ void CSimulatedReader::AddDeferred(std::vector<SStep>& steps, const CReaderSimSc
         steps.push_back(SStep{SStep::EKind::Send, raw, {}, 0, "extra bytes"});
     for (int i = 0; i < deferred.progress; ++i) {
         const std::string stage = TwoDigits(static_cast<std::size_t>(i + 1));
-        AddSend(steps, Frame(0x34, Bytes(stage.begin(), stage.end())), "in progress " + stage);
+        AddSend(steps, Frame(T::kProgressCode, Data(T::kProgress, {stage})), "in progress " + stage);
     }
     if (deferred.prompt) {
-        AddSend(steps, Frame(0x16), "prompt");
+        AddSend(steps, Frame(T::kPromptCode), "prompt");
         steps.push_back(SStep{SStep::EKind::WaitAnswer, {}, {}, kPromptAnswerWaitMs, {}});
     }
     for (int i = 0; i < deferred.badFrames; ++i)
@@ -254,76 +296,63 @@ CSimulatedReader::SReaction CSimulatedReader::Answer(std::uint8_t code, std::spa
     SReaction reaction;
     Bytes out;
     switch (code) {
-    case 0xA0:  // reset: the pad leaves whatever it showed
+    case Code(C::kReset):  // reset: the pad leaves whatever it showed
         reaction.cancelPending = true;
         m_cardActive = false;
         AddSend(reaction.steps, Frame(CReaderFrame::Ack), "ACK");
-        reaction.note = "ResetReader \"" + Text(data, 0, 2) + "\"";
+        reaction.note = "ResetReader \"" + Field(data, C::kReset, C::kReset.At("Argument")) + "\"";
         return reaction;
-    case 0x22:
-    case 0x24:
+    case Code(C::kAcceptCard):
+    case Code(C::kEjectCard):
         AddSend(reaction.steps, Frame(CReaderFrame::Ack), "ACK");
         return reaction;
-    case 0x26:
-        Put(out, Next(s.cardStates, m_cardStateIndex), 2);
-        AddSend(reaction.steps, Frame(0x19, out), "card state");
+    case Code(C::kCardStateRequest):
+        AddSend(reaction.steps, Frame(C::kCardStateCode, Data(C::kCardState, {Next(s.cardStates, m_cardStateIndex)})),
+                "card state");
         return reaction;
-    case 0x58:
-        Put(out, s.readerIdentification, 32);
-        Put(out, s.readerVersion, 10);
-        Put(out, s.readerInfo2, 5);
-        Put(out, s.readerInfo3, 2);
-        AddSend(reaction.steps, Frame(0x59, out), "reader information");
-        reaction.note = "RequestReaderInfo " + Text(data, 0, 14);
+    case Code(C::kReaderInfoRequest):
+        out = Data(C::kReaderInfo, {V(s.readerIdentification), V(s.readerVersion), V(s.readerInfo2), V(s.readerInfo3)});
+        AddSend(reaction.steps, Frame(C::kReaderInfoCode, out), "reader information");
+        reaction.note = "RequestReaderInfo " + Field(data, C::kReaderInfoRequest, C::kReaderInfoRequest.At("DateTime"));
         return reaction;
-    case 0x50: {
+    case Code(C::kSelfCheckRequest): {
         const auto& check = Next(s.selfChecks, m_selfCheckIndex);
-        Put(out, check.result, 2);
-        Put(out, check.detail, 20);
-        AddSend(reaction.steps, Frame(0x51, out), "self-check result " + check.result);
+        out = Data(C::kSelfCheck, {check.result, V(check.detail)});
+        AddSend(reaction.steps, Frame(C::kSelfCheckCode, out), "self-check result " + check.result);
         return reaction;
     }
-    case 0x30:
-        Put(out, s.keyIdentifier, 32);
-        Put(out, s.keyData, 128, 0);
-        Put(out, s.keyCode, 2);
-        AddSend(reaction.steps, Frame(0x41, out), "key renewal data");
+    case Code(C::kKeyRenewalDataRequest):
+        out = Data(C::kKeyRenewalData, {V(s.keyIdentifier), V(s.keyData), s.keyCode});
+        AddSend(reaction.steps, Frame(C::kKeyRenewalDataCode, out), "key renewal data");
         return reaction;
-    case 0x40:
+    case Code(C::kKeyRenewalAnswer):
         return reaction;  // the key is taken silently
-    case 0x52:
-        Put(out, s.updateIdentification, 32);
-        Put(out, s.updateVersion, 10);
-        Put(out, s.updateValue, 4);
-        Put(out, s.updateData, 128, 0);
-        Put(out, s.updateTail, 10);
-        AddSend(reaction.steps, Frame(0x53, out), "update data");
+    case Code(C::kUpdateDataRequest):
+        out = Data(C::kUpdateData, {V(s.updateIdentification), V(s.updateVersion), V(s.updateValue), V(s.updateData),
+                                    V(s.updateTail)});
+        AddSend(reaction.steps, Frame(C::kUpdateDataCode, out), "update data");
         return reaction;
-    case 0x54:
-        Put(out, s.updateResult, 2);
-        Put(out, s.updateMessage, 20);
-        Put(out, s.updateBlock, 32);
-        Put(out, s.updateAnswerVersion, 10);
-        Put(out, s.updateAnswerData, 128, 0);
-        AddSend(reaction.steps, Frame(0x55, out), "update answer " + s.updateResult);
+    case Code(C::kUpdateAnswerRequest):
+        out = Data(C::kUpdateAnswer, {s.updateResult, V(s.updateMessage), V(s.updateBlock), V(s.updateAnswerVersion),
+                                      V(s.updateAnswerData)});
+        AddSend(reaction.steps, Frame(C::kUpdateAnswerCode, out), "update answer " + s.updateResult);
         return reaction;
-    case 0x20:
-        Put(out, s.approvalDecision, 1);
-        Put(out, s.approvalData, 20);
-        AddSend(reaction.steps, Frame(0x21, out), "approval result " + s.approvalDecision);
+    case Code(C::kApprovalAnswer):
+        out = Data(C::kApprovalResult, {s.approvalDecision, V(s.approvalData)});
+        AddSend(reaction.steps, Frame(C::kApprovalResultCode, out), "approval result " + s.approvalDecision);
         return reaction;
-    case 0x56:
+    case Code(C::kFirmwareBlock):
         return FirmwareBlock(data);
-    case 0x10:
+    case Code(T::kCardRead):
         return StartCardRead(data);
-    case 0x18:
+    case Code(T::kPinContinue):
         return ContinueCardRead("PIN");
-    case 0x32:
+    case Code(T::kAccountContinue):
         return ContinueCardRead("account");
-    case 0x17:
+    case Code(T::kPromptAnswer):
         reaction.answerArrived = true;
         return reaction;
-    case 0xA1: {
+    case Code(T::kSignatureStart): {
         reaction.cancelPending = true;
         m_cardActive = false;
         m_signature = s.signatures.empty() ? CReaderSimScenario::DefaultSignature() : Next(s.signatures, m_signIndex);
@@ -334,7 +363,7 @@ CSimulatedReader::SReaction CSimulatedReader::Answer(std::uint8_t code, std::spa
         AddStrokes(reaction.steps, m_signature.strokes, m_signature.pointDelayMs);
         return reaction;
     }
-    case 0xA2: {
+    case T::kSignatureRequestCode: {
         if (m_cardActive && m_readAndSign) {
             // The pad read the card and took the signature: the card data again.
             reaction.cancelPending = true;
@@ -345,31 +374,27 @@ CSimulatedReader::SReaction CSimulatedReader::Answer(std::uint8_t code, std::spa
             ? (m_signature = CReaderSimScenario::DefaultSignature())
             : m_signature;
         const Bytes record = sign.hasData ? sign.data : CReaderSimSignature::Encrypted(sign.strokes);
-        Put(out, sign.header, 16);
-        out.push_back(static_cast<std::uint8_t>(record.size() >> 8));
-        out.push_back(static_cast<std::uint8_t>(record.size() & 0xFF));
-        out.insert(out.end(), record.begin(), record.end());
-        out.push_back(CReaderFrame::Fs);
-        if (!sign.trailer.empty())
-            Put(out, sign.trailer, 32);
+        Bytes tail = Data(T::kSignatureTail, {V(sign.trailer)});
+        if (sign.trailer.empty())
+            tail.resize(T::kSignatureTail.At("Trailer").offset);  // the separator alone
+        out = Joined({Data(T::kSignature, {V(sign.header), Number16(record.size())}), record, tail});
         reaction.cancelPending = true;
-        AddSend(reaction.steps, Frame(0xB2, out), "signature (" + std::to_string(record.size()) + " bytes)");
+        AddSend(reaction.steps, Frame(T::kSignatureCode, out), "signature (" + std::to_string(record.size()) + " bytes)");
         return reaction;
     }
-    case 0xA3: {
+    case Code(T::kPinEntry): {
         reaction.cancelPending = true;
         const bool number = !data.empty() && data[0] == '1';
         static const CReaderSimScenario::SEntry defaultPin{{'1', '2', '3', '4', '5', '6'}, {}};
         static const CReaderSimScenario::SEntry defaultNumber{{'0', '1', '0', '1', '2', '3', '4', '5', '6', '7', '8'}, {}};
         const auto& entry = number ? (s.customerNumbers.empty() ? defaultNumber : Next(s.customerNumbers, m_numberIndex))
                                    : (s.pinEntries.empty() ? defaultPin : Next(s.pinEntries, m_pinIndex));
-        Put(out, TwoDigits(entry.bytes.size()), 2);
-        out.insert(out.end(), entry.bytes.begin(), entry.bytes.end());
-        AddDeferred(reaction.steps, entry.deferred, Frame(0xB3, out), number ? "customer number" : "PIN entry");
+        out = Joined({Data(T::kEntryAnswer, {TwoDigits(entry.bytes.size())}), entry.bytes});
+        AddDeferred(reaction.steps, entry.deferred, Frame(T::kEntryAnswerCode, out), number ? "customer number" : "PIN entry");
         reaction.note = std::string("StartPinEntry kind ") + (data.empty() ? '?' : static_cast<char>(data[0]));
         return reaction;
     }
-    case 0xA4: {
+    case Code(T::kCardPinEntry): {
         reaction.cancelPending = true;
         static const CReaderSimScenario::SCardPin defaultPin = [] {
             CReaderSimScenario::SCardPin pin;
@@ -377,18 +402,16 @@ CSimulatedReader::SReaction CSimulatedReader::Answer(std::uint8_t code, std::spa
             return pin;
         }();
         const auto& pin = s.cardPins.empty() ? defaultPin : Next(s.cardPins, m_cardPinIndex);
-        Put(out, pin.count, 2);
-        Put(out, pin.extra, 2);
-        Put(out, pin.pinBlock, 16, 0);
-        AddDeferred(reaction.steps, pin.deferred, Frame(0xB4, out), "card PIN block");
+        out = Data(T::kCardPinAnswer, {pin.count, V(pin.extra), V(pin.pinBlock)});
+        AddDeferred(reaction.steps, pin.deferred, Frame(T::kCardPinAnswerCode, out), "card PIN block");
         return reaction;
     }
-    case 0xC3:
+    case Code(T::kAccountSelection):
         return AccountChoice(data);
-    case 0x04:
-    case 0x06:
+    case CReaderFrame::Eot:
+    case CReaderFrame::Ack:
         return reaction;  // the engine closing an exchange
-    case 0x15:
+    case CReaderFrame::Nak:
         reaction.resendLast = true;
         return reaction;
     case CReaderFrame::StatusMarkB1:
@@ -405,43 +428,20 @@ Bytes CSimulatedReader::CardFrame(const CReaderSimScenario::SCardRead& card, con
 {
     Bytes out;
     switch (card.code) {
-    case 0x11:
-        Put(out, card.identification, 32);
-        Put(out, card.cardNumber, 40);
-        Put(out, card.keySerial, 10, 0);
-        Put(out, card.encData, 48, 0);
-        Put(out, card.chipData, 204, 0);
-        Put(out, card.block6, 40);
-        Put(out, card.block7, 10, 0);
-        Put(out, card.block8, 48, 0);
-        Put(out, result, 2);
-        Put(out, card.block9, 16);
-        out.push_back(static_cast<std::uint8_t>(card.icData.size() >> 8));
-        out.push_back(static_cast<std::uint8_t>(card.icData.size() & 0xFF));
-        out.insert(out.end(), card.icData.begin(), card.icData.end());
-        out.push_back(CReaderFrame::Fs);
-        Put(out, card.pinCount, 2);
-        Put(out, "00", 2);
-        Put(out, card.block10, 16);
+    case T::kIcCardCode:
+        out = Joined({Data(T::kIcCard, {V(card.identification), V(card.cardNumber), V(card.keySerial), V(card.encData),
+                                        V(card.chipData), V(card.block6), V(card.block7), V(card.block8), result,
+                                        V(card.block9), Number16(card.icData.size())}),
+                      card.icData, Data(T::kIcCardTail, {card.pinCount, "00", V(card.block10)})});
         break;
-    case 0x13:
-        Put(out, result, 2);
-        for (std::size_t i = 0; i < 5; ++i) {
-            Put(out, i < card.fields.size() ? card.fields[i] : Bytes{}, 16);
-            out.push_back(CReaderFrame::Fs);
-        }
+    case T::kFallbackCode:
+        out = ListData(T::kFallback, result, card.fields);
         break;
-    case 0x31:
-        Put(out, card.cashBlock1, 30, 0);
-        Put(out, card.cashBlock2, 151, 0);
-        Put(out, result, 2);
+    case T::kCashCardCode:
+        out = Data(T::kCashCard, {V(card.cashBlock1), V(card.cashBlock2), result});
         break;
-    case 0x33:
-        Put(out, "00", 2);
-        for (std::size_t i = 0; i < 10; ++i) {
-            Put(out, i < card.fields.size() ? card.fields[i] : Bytes{}, 16);
-            out.push_back(CReaderFrame::Fs);
-        }
+    case T::kAccountListCode:
+        out = ListData(T::kAccountList, "00", card.fields);
         break;
     default:
         out = card.rawData;
@@ -454,9 +454,12 @@ CSimulatedReader::SReaction CSimulatedReader::StartCardRead(std::span<const std:
 {
     SReaction reaction;
     reaction.cancelPending = true;
-    const std::string type = Text(data, 0, 2);
-    const char entryMode = data.size() > 26 ? static_cast<char>(data[26]) : '0';
-    reaction.note = "RequestCardRead type " + type + " amount " + Text(data, 2, 10) + " entry mode " + entryMode;
+    constexpr const CWireLayout& R = T::kCardRead;
+    const std::string type = Field(data, R, R.At("Type"));
+    const std::string mode = Field(data, R, R.At("EntryMode"));
+    const char entryMode = mode.empty() ? '0' : mode[0];
+    reaction.note = "RequestCardRead type " + type + " amount " + Field(data, R, R.At("Amount"))
+        + " entry mode " + entryMode;
 
     if (!m_scenario.cards.empty())
         m_card = Next(m_scenario.cards, m_cardIndex);
@@ -471,11 +474,11 @@ CSimulatedReader::SReaction CSimulatedReader::StartCardRead(std::span<const std:
     m_readAndSign = entryMode == '1' || entryMode == '3';
     m_statusIndex = 0;
     std::string result = m_card.result;
-    if (m_card.code == 0x31)
+    if (m_card.code == T::kCashCardCode)
         result = m_card.statuses.empty() ? m_card.result : m_card.statuses[m_statusIndex++];
-    else if (m_card.code == 0x33)
+    else if (m_card.code == T::kAccountListCode)
         result = "10";
-    if (m_readAndSign && m_card.code == 0x11) {
+    if (m_readAndSign && m_card.code == T::kIcCardCode) {
         const auto sign = m_scenario.signatures.empty() ? CReaderSimScenario::DefaultSignature() : m_scenario.signatures.front();
         const auto& strokes = m_card.strokes.empty() ? sign.strokes : m_card.strokes;
         if (m_card.icData.empty())
@@ -504,9 +507,9 @@ CSimulatedReader::SReaction CSimulatedReader::ContinueCardRead(const std::string
     m_cardActive = true;
     CReaderSimScenario::SCardRead next = m_card;
     std::string result = next.result;
-    if (next.code == 0x31 || next.code == 0x33) {
+    if (next.code == T::kCashCardCode || next.code == T::kAccountListCode) {
         // A cash IC card answers each continuation with its next state.
-        next.code = 0x31;
+        next.code = T::kCashCardCode;
         result = next.statuses.empty() ? "00" : Next(next.statuses, m_statusIndex);
     }
     m_cardFinal = CardFrame(next, result);
@@ -520,18 +523,17 @@ CSimulatedReader::SReaction CSimulatedReader::FirmwareBlock(std::span<const std:
 {
     SReaction reaction;
     ++m_firmwareBlocks;
-    const std::string length = Text(data, 4, 10), count = Text(data, 14, 10);
-    auto digits = [](const std::string& text) { return std::string(text.c_str()); };
-    reaction.note = "SendFirmwareBlock " + std::to_string(m_firmwareBlocks) + " image length " + digits(length) + " count "
-        + digits(count) + " block " + std::to_string(data.size() > 24 ? data.size() - 24 : 0) + " bytes";
+    constexpr const CWireLayout& R = C::kFirmwareBlock;
+    const std::size_t head = R.Length() - 1;  // the data before the block
+    reaction.note = "SendFirmwareBlock " + std::to_string(m_firmwareBlocks) + " image length "
+        + Field(data, R, R.At("ImageLength")) + " count " + Field(data, R, R.At("SentCount")) + " block "
+        + std::to_string(data.size() > head ? data.size() - head : 0) + " bytes";
     const auto& fw = m_scenario.firmware;
     if (fw.nakAtBlock == m_firmwareBlocks) {
         AddSend(reaction.steps, Frame(CReaderFrame::Nak), "NAK");
     } else if (fw.reply == "57") {
-        Bytes out;
-        Put(out, fw.result, 2);
-        Put(out, fw.message, 20);
-        AddSend(reaction.steps, Frame(0x57, out), "firmware block answer " + fw.result);
+        const Bytes out = Data(C::kFirmwareBlockAnswer, {fw.result, V(fw.message)});
+        AddSend(reaction.steps, Frame(C::kFirmwareBlockAnswerCode, out), "firmware block answer " + fw.result);
     } else {
         AddSend(reaction.steps, Frame(CReaderFrame::Ack), "ACK");
     }
@@ -545,7 +547,7 @@ CSimulatedReader::SReaction CSimulatedReader::AccountChoice(std::span<const std:
     // Data: title (16), FS, then the offered fields each closed by FS, then 2 characters.
     std::vector<Bytes> offered;
     Bytes current;
-    for (std::size_t i = 17; i < data.size(); ++i) {
+    for (std::size_t i = T::kAccountSelection.Length() - 1; i < data.size(); ++i) {
         if (data[i] == CReaderFrame::Fs) {
             offered.push_back(current);
             current.clear();
@@ -558,9 +560,9 @@ CSimulatedReader::SReaction CSimulatedReader::AccountChoice(std::span<const std:
     Bytes account = choice.account;
     if (account.empty() && choice.index >= 0 && static_cast<std::size_t>(choice.index) < offered.size())
         account = offered[static_cast<std::size_t>(choice.index)];
-    Bytes out;
-    Put(out, account, 16);
+    const Bytes out = Data(T::kAccountAnswer, {V(account)});
     reaction.note = "StartAccountSelection with " + std::to_string(offered.size()) + " fields";
-    AddDeferred(reaction.steps, choice.deferred, Frame(0xD3, out), "account choice " + std::to_string(choice.index));
+    AddDeferred(reaction.steps, choice.deferred, Frame(T::kAccountAnswerCode, out),
+                "account choice " + std::to_string(choice.index));
     return reaction;
 }
