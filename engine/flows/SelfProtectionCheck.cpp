@@ -2,6 +2,7 @@
 
 #include "engine/api/RoderOZ.h"
 #include "engine/flows/CardWindows.h"
+#include "engine/flows/ExportResults.h"
 #include "engine/flows/ReaderOps.h"
 #include "platform/Cp949.h"
 #include "platform/TimeStamp.h"
@@ -27,8 +28,8 @@ int CSelfProtectionCheck::Run(int readerPort, bool automatic, CCardWindows& wind
     if (automatic && m_passedDay == today)
         return RZ_OK;
 
-    if (const int asked = m_reader.SelfCheck(readerPort); asked != 0)
-        return asked;
+    if (const EReaderOpsResult asked = m_reader.SelfCheck(readerPort); asked != EReaderOpsResult::Ok)
+        return CExportResults::FromReaderOps(asked);
     const CReaderOps::SSelfCheck& answer = m_reader.SelfCheckFields();
     const std::string_view status(answer.status, ::strnlen(answer.status, 2));
     const std::string_view message(answer.message, ::strnlen(answer.message, sizeof(answer.message) - 1));
