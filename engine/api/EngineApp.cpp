@@ -7,7 +7,7 @@ CEngineApp g_app;
 
 // Start-up: the engine's message boxes go through its window presenter, and the trace
 // object goes to the cheque inquiry's host transaction object.
-CEngineApp::CEngineApp() : m_chequeTrade(m_presenter)
+CEngineApp::CEngineApp() : m_chequeTrade(m_presenter), m_engine(m_presenter, m_cardWindows, m_signatureWindows)
 {
     m_chequeTrade.SetTrace(&m_trace);
 }

@@ -16,13 +16,10 @@ int32_t AuthICRequest(char* result, int32_t readerPort, int32_t padPort, const c
                       int32_t touchSign, int32_t noCvmLimit)
 {
     return ExportGuard([&] {
-        CPaymentEngine& engine = CEngineApp::Instance().Engine();
-        // The reader must pass its self-protection check before any card is read.
-        if (const int checked = engine.SelfCheck(readerPort, true); checked != RZ_OK)
-            return checked;
-        return engine.AuthIC(result, readerPort, padPort, hostIp, hostPort, tradeCode, inputMode, termId, mchData,
-                             entryMode, installment, amount, serviceCharge, tax, taxFree, orgAuNo, orgTradeDate,
-                             receiptKind, customerNo, extra1, extra2, extra3, extra4, signFile, touchSign, noCvmLimit);
+        return CEngineApp::Instance().Engine().AuthIC(result, readerPort, padPort, hostIp, hostPort, tradeCode, inputMode, termId, mchData,
+                               entryMode, installment, amount, serviceCharge, tax, taxFree, orgAuNo, orgTradeDate,
+                               receiptKind, customerNo, extra1, extra2, extra3, extra4, signFile, touchSign,
+                               noCvmLimit);
     });
 }
 

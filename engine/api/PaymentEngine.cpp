@@ -1,9 +1,12 @@
 #include "engine/api/PaymentEngine.h"
 
 #include "engine/api/RoderOZ.h"
+#include "engine/flows/CashICFlow.h"
+#include "engine/flows/CreditFlow.h"
 
-CPaymentEngine::CPaymentEngine(CMessagePresenter& presenter, CCardWindows& cardWindows)
-    : m_cardWindows(cardWindows), m_hostTrade(presenter)
+CPaymentEngine::CPaymentEngine(CMessagePresenter& presenter, CCardWindows& cardWindows,
+                               CSignatureWindows& signatureWindows)
+    : m_cardWindows(cardWindows), m_signatureWindows(signatureWindows), m_hostTrade(presenter)
 {
 }
 
@@ -12,14 +15,22 @@ CPaymentEngine::~CPaymentEngine()
     m_work.Wipe();
 }
 
-// Flows that have not been built yet answer "request not sent" and touch nothing.
-
-int CPaymentEngine::AuthIC(char*, int, int, const char*, int, const char*, const char*, const char*, const char*,
-                           const char*, const char*, const char*, const char*, const char*, const char*, const char*,
-                           const char*, const char*, const char*, const char*, const char*, const char*, const char*,
-                           const char*, int, int)
+int CPaymentEngine::AuthIC(char* result, int readerPort, int padPort, const char* hostIp, int hostPort,
+                           const char* tradeCode, const char* inputMode, const char* termId, const char* mchData,
+                           const char* entryMode, const char* installment, const char* amount,
+                           const char* serviceCharge, const char* tax, const char* taxFree, const char* orgAuNo,
+                           const char* orgTradeDate, const char* receiptKind, const char* customerNo,
+                           const char* extra1, const char* extra2, const char* extra3, const char* extra4,
+                           const char* signFile, int touchSign, int noCvmLimit)
 {
-    return RZ_NOT_SENT;
+    // The reader's self-protection check comes first; the trade runs only after it passed.
+    if (const int check = SelfCheck(readerPort, true); check != 0)
+        return check;
+    const SCreditRequest request = SCreditRequest::FromExport(
+        readerPort, padPort, hostIp, hostPort, tradeCode, inputMode, termId, mchData, entryMode, installment, amount,
+        serviceCharge, tax, taxFree, orgAuNo, orgTradeDate, receiptKind, customerNo, extra1, extra2, extra3, extra4,
+        signFile, touchSign, noCvmLimit);
+    return CCreditFlow(m_cardWindows, m_signatureWindows, m_hostTrade, m_readerOps, m_work, request).Run(result);
 }
 
 int CPaymentEngine::SelfCheck(int readerPort, bool automatic)
@@ -32,9 +43,15 @@ int CPaymentEngine::Firmware(char*, const char*, int, const char*, int, const ch
     return RZ_NOT_SENT;
 }
 
-int CPaymentEngine::CashIC(char*, int, int, const char*, int, const char*, const char*, const char*, const char*,
-                           const char*, const char*, const char*, const char*, const char*, const char*, const char*,
-                           const char*)
+int CPaymentEngine::CashIC(char* result, int readerPort, int padPort, const char* hostIp, int hostPort,
+                           const char* tradeCode, const char* inputMode, const char* termId, const char* mchData,
+                           const char* cashOption1, const char* cashOption2, const char* amount,
+                           const char* serviceCharge, const char* tax, const char* taxFree, const char* orgTradeDate,
+                           const char* orgTradeNo)
 {
-    return RZ_NOT_SENT;
+    const SCashICRequest request =
+        SCashICRequest::FromExport(readerPort, padPort, hostIp, hostPort, tradeCode, inputMode, termId, mchData,
+                                   cashOption1, cashOption2, amount, serviceCharge, tax, taxFree, orgTradeDate,
+                                   orgTradeNo);
+    return CCashICFlow(m_cardWindows, m_hostTrade, m_work, request).Run(result);
 }

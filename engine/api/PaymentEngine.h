@@ -13,9 +13,9 @@ class CMessagePresenter;
 // and the one transaction work area. Not re-entrant: the caller runs one call at a time.
 class CPaymentEngine {
 public:
-    // The presenter (not owned) shows the engine's message boxes and outlives the engine.
-    // The windows (not owned) show the flows' customer windows and notices.
-    CPaymentEngine(CMessagePresenter& presenter, CCardWindows& cardWindows);
+    // The presenter shows the engine's message boxes; the windows are the customer windows
+    // the flows show. None is owned; each outlives the engine.
+    CPaymentEngine(CMessagePresenter& presenter, CCardWindows& cardWindows, CSignatureWindows& signatureWindows);
     virtual ~CPaymentEngine();
     CPaymentEngine(const CPaymentEngine&) = delete;
     CPaymentEngine& operator=(const CPaymentEngine&) = delete;
@@ -42,8 +42,9 @@ public:
                const char* taxFree, const char* orgTradeDate, const char* orgTradeNo);
 
 private:
-    // Built in this order, destroyed in reverse; the customer windows join them as they come.
     CCardWindows& m_cardWindows;
+    CSignatureWindows& m_signatureWindows;
+    // Built in this order, destroyed in reverse.
     CHostTrade m_hostTrade;
     CReaderOps m_readerOps;
     CSelfProtectionCheck m_selfCheck{m_readerOps}; // holds the history file

@@ -42,3 +42,22 @@ int CExportResults::FromReaderOps(EReaderOpsResult result)
     }
     return RZ_READER_FAILED;
 }
+
+int CExportResults::FromWindow(EWindowResult result)
+{
+    switch (result) {
+    case EWindowResult::Ok:
+        return RZ_OK;
+    case EWindowResult::PortNotOpened:
+        return RZ_PORT_NOT_OPENED;
+    case EWindowResult::ResetFailed:
+        return RZ_READER_FAILED;
+    case EWindowResult::StartFailed:
+        return RZ_NOT_SENT;
+    case EWindowResult::EndedOtherwise:
+        return RZ_REPLY_WRONG;
+    case EWindowResult::Cancelled:
+        return RZ_CANCELLED;
+    }
+    return RZ_CANCELLED;
+}

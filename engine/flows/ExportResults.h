@@ -1,4 +1,5 @@
 #pragma once
+#include "engine/flows/CardWindows.h"
 #include "engine/flows/ReaderOpsResult.h"
 #include "engine/host/HostResult.h"
 
@@ -13,4 +14,6 @@ public:
     // A reader maintenance operation: PortNotOpened -1, ReaderFailed -2, NotSent -3,
     // ReplyWrong -4, HostFailed -101, HostTimedOut -102.
     static int FromReaderOps(EReaderOpsResult result);
+    // A customer window's end as the flows report it: its own code (-1 to -5, 0 done).
+    static int FromWindow(EWindowResult result);
 };

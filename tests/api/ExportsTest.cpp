@@ -71,10 +71,11 @@ TEST(EngineLibrary, CallsWhoseFlowsAreStillToComeTouchNothing)
 TEST(TransactionWorkArea, WipeClearsEverySensitiveField)
 {
     CTransactionWorkArea& work = CEngineApp::Instance().Engine().WorkArea();
-    std::memset(work.cardNumber, '9', sizeof(work.cardNumber) - 1);
-    std::memset(work.track, '5', sizeof(work.track) - 1);
-    std::memset(work.pinBlock, 0xAB, sizeof(work.pinBlock));
-    std::memset(work.padSignature, 0x11, sizeof(work.padSignature));
+    std::memset(work.card.block2, '9', sizeof(work.card.block2) - 1);
+    std::memset(work.card.block4Hex, '5', sizeof(work.card.block4Hex) - 1);
+    std::memset(work.card.block10, 0xAB, sizeof(work.card.block10));
+    std::memset(work.signature.record, 0x11, sizeof(work.signature.record));
+    std::memset(work.pinEntry, '7', sizeof(work.pinEntry) - 1);
     std::strcpy(work.amount, "000000001004");
     work.total = 1004;
     work.Wipe();
@@ -82,10 +83,11 @@ TEST(TransactionWorkArea, WipeClearsEverySensitiveField)
         const unsigned char* b = static_cast<const unsigned char*>(p);
         return std::all_of(b, b + n, [](unsigned char c) { return c == 0; });
     };
-    EXPECT_TRUE(zero(work.cardNumber, sizeof(work.cardNumber)));
-    EXPECT_TRUE(zero(work.track, sizeof(work.track)));
-    EXPECT_TRUE(zero(work.pinBlock, sizeof(work.pinBlock)));
-    EXPECT_TRUE(zero(work.padSignature, sizeof(work.padSignature)));
+    EXPECT_TRUE(zero(work.card.block2, sizeof(work.card.block2)));
+    EXPECT_TRUE(zero(work.card.block4Hex, sizeof(work.card.block4Hex)));
+    EXPECT_TRUE(zero(work.card.block10, sizeof(work.card.block10)));
+    EXPECT_TRUE(zero(work.signature.record, sizeof(work.signature.record)));
+    EXPECT_TRUE(zero(work.pinEntry, sizeof(work.pinEntry)));
     EXPECT_TRUE(zero(work.amount, sizeof(work.amount)));
     EXPECT_EQ(work.total, 0);
 }

@@ -4,6 +4,7 @@
 #include "engine/api/RoderOZ.h"
 #include "platform/Prefix.h"
 #include "support/ProgramRun.h"
+#include "support/ReadersimProcess.h"
 #include "support/TempPrefix.h"
 #include "tests/tools/HostsimProcess.h"
 
@@ -29,55 +30,6 @@ extern char** environ;
 
 namespace {
 
-// Runs readersim on COM`port` of the current prefix for one test; stops it at the end.
-class CReadersim {
-public:
-    explicit CReadersim(int port, const std::string& scenarioJson = "")
-    {
-        std::vector<std::string> args = {RZ_BINARY_DIR "/tools/readersim/readersim", "--port", std::to_string(port),
-                                         "--record", (m_dir.Path() / "record.txt").string()};
-        if (!scenarioJson.empty()) {
-            std::ofstream(m_dir.Path() / "scenario.json") << scenarioJson;
-            args.push_back("--scenario");
-            args.push_back((m_dir.Path() / "scenario.json").string());
-        }
-        m_run = std::make_unique<CProgramRun>(args, m_dir.Path() / "out.txt");
-        m_run->AwaitLine(" ready at ");
-    }
-
-    bool Ready() const { return Output().find(" ready at ") != std::string::npos; }
-    std::string Output() const { return m_run->Output(); }
-
-    // Code bytes of the frames the reader received, in order; waits (bounded) until at
-    // least `atLeast` are recorded, as the simulator writes its record after answering.
-    std::vector<int> Codes(std::size_t atLeast = 0) const
-    {
-        for (int i = 0; i < 500 && ParseCodes().size() < atLeast; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        return ParseCodes();
-    }
-
-private:
-    std::vector<int> ParseCodes() const
-    {
-        std::vector<int> codes;
-        std::istringstream lines(CProgramRun::ReadFile(m_dir.Path() / "record.txt"));
-        std::string line;
-        while (std::getline(lines, line)) {
-            std::string hex;
-            for (char c : line)
-                if (std::isxdigit(static_cast<unsigned char>(c)))
-                    hex += c;
-            if (hex.size() >= 8)
-                codes.push_back(std::stoi(hex.substr(6, 2), nullptr, 16));
-        }
-        return codes;
-    }
-
-    CTempDir m_dir{"rzreadersim"};
-    std::unique_ptr<CProgramRun> m_run;
-};
-
 struct SInfo {
     char name[33];
     char info1[11];
@@ -90,7 +42,7 @@ struct SInfo {
 TEST(ReaderExports, CardControlAgainstTheSimulatedReader)
 {
     CTempPrefix prefix;
-    CReadersim reader(3, R"({"cardState": ["01"]})");
+    CReadersimProcess reader(3, R"({"cardState": ["01"]})");
     ASSERT_TRUE(reader.Ready()) << reader.Output();
 
     SInfo info;
@@ -134,7 +86,7 @@ TEST(ReaderExports, ReaderFaultsMapToTheExportResults)
     };
     for (const SCase& c : cases) {
         CTempPrefix prefix;
-        CReadersim reader(4, c.scenario);
+        CReadersimProcess reader(4, c.scenario);
         ASSERT_TRUE(reader.Ready()) << c.name << ": " << reader.Output();
         EXPECT_EQ(c.call(), c.result) << c.name;
     }
@@ -148,7 +100,7 @@ TEST(ReaderExports, PortsThatCannotBeOpened)
     EXPECT_EQ(std::string(state, 3), "###");
 
     // Port 10 and above: the long device-name form, here the com10 link.
-    CReadersim reader(10);
+    CReadersimProcess reader(10);
     ASSERT_TRUE(reader.Ready()) << reader.Output();
     EXPECT_EQ(CardAccept(10), RZ_OK);
 
@@ -164,7 +116,7 @@ TEST(ReaderExports, PortsThatCannotBeOpened)
 TEST(ReaderExports, KeyRenewalBetweenReaderAndHost)
 {
     CTempPrefix prefix;
-    CReadersim reader(5);
+    CReadersimProcess reader(5);
     CHostsimProcess host;
     ASSERT_TRUE(reader.Ready()) << reader.Output();
     ASSERT_GT(host.Port(), 0);

@@ -2,12 +2,12 @@
 // reader, what it writes into the day's history file (byte for byte, CP949), and the
 // reader-failure notice. The clock is the test's.
 #include "engine/api/RoderOZ.h"
-#include "engine/flows/CardWindows.h"
 #include "engine/flows/ReaderOps.h"
 #include "engine/flows/SelfProtectionCheck.h"
 #include "platform/Prefix.h"
 
 #include "support/ReadersimInProcess.h"
+#include "support/ScriptedWindows.h"
 #include "support/TempPrefix.h"
 
 #include <gtest/gtest.h>
@@ -28,11 +28,11 @@ namespace fs = std::filesystem;
 constexpr int kPort = 7;
 constexpr std::uint8_t kSelfCheckCode = 0x50;
 
-// CP949 of the texts the check writes and shows.
+// CP949 of the modes the check writes.
 const std::string kAuto = "\xC0\xDA\xB5\xBF";   // 자동
 const std::string kManual = "\xBC\xF6\xB5\xBF"; // 수동
-const std::string kReaderError = "\xBA\xB8\xBE\xC8 \xB8\xAE\xB4\xF5\xB1\xE2 \xBF\xC0\xB7\xF9"; // 보안 리더기 오류
-const std::string kReaderUnusable = "\xB8\xAE\xB4\xF5\xB1\xE2 \xBB\xE7\xBF\xEB \xBA\xD2\xB0\xA1"; // 리더기 사용 불가
+// The reader-failure notice, the only window the check shows.
+const std::string kFailureNotice = "Notice [보안 리더기 오류] [리더기 사용 불가]";
 
 // Readersim answers each self-check with the next of these (the last one repeats).
 const char* const kFailThenPass =
@@ -60,42 +60,6 @@ std::string ReadFile(const fs::path& path)
     return s.str();
 }
 
-// Only the notice matters to this flow; every other window is a fault here.
-class CNoticeRecorder final : public CCardWindows {
-public:
-    EWindowResult ShowCardPrompt(int, std::string_view, std::string_view, char, char, std::string_view,
-                                 SCardOutputs&) override { return Unexpected(); }
-    EWindowResult ContinueAfterPin(int, std::string_view, char, std::string_view, SCardOutputs&) override
-    {
-        return Unexpected();
-    }
-    EWindowResult ContinueAfterAccount(int, std::string_view, char, std::string_view, SCardOutputs&) override
-    {
-        return Unexpected();
-    }
-    void ResetReaderAfterCancel(int) override { Unexpected(); }
-    EWindowResult ShowPinEntry(int, int, std::span<char>, std::size_t&) override { return Unexpected(); }
-    EWindowResult ShowCustomerNumberEntry(int, int, std::span<char, 40>) override { return Unexpected(); }
-    EWindowResult ShowCardPinEntry(std::string_view, int, int, std::span<char, 16>) override { return Unexpected(); }
-    EWindowResult ShowAccountSelection(int, int, const char (&)[10][17], std::string_view, std::span<char, 16>) override
-    {
-        return Unexpected();
-    }
-    void ShowNotice(std::string_view first, std::string_view second) override
-    {
-        notices.emplace_back(std::string(first), std::string(second));
-    }
-
-    std::vector<std::pair<std::string, std::string>> notices;
-
-private:
-    static EWindowResult Unexpected()
-    {
-        ADD_FAILURE() << "the self-protection check showed a customer window";
-        return EWindowResult::Cancelled;
-    }
-};
-
 class SelfProtectionCheckTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -121,7 +85,7 @@ protected:
     std::unique_ptr<CReadersimInProcess> m_reader;
     CReaderOps m_ops;
     CSelfProtectionCheck m_check{m_ops};
-    CNoticeRecorder m_windows;
+    CScriptedWindows m_windows;
     std::time_t m_now = LocalTime(2026, 12, 7, 14, 3, 59);
 };
 
@@ -167,7 +131,7 @@ TEST_F(SelfProtectionCheckTest, WhenTheReaderIsAskedAndWhatTheDayFilesHold)
         CSelfProtectionCheck check{ops};
         std::time_t now = 0;
         check.SetClock([&now] { return now; });
-        CNoticeRecorder windows;
+        CScriptedWindows windows;
         CReadersimInProcess reader(kPort, c.scenario);
         std::size_t failures = 0;
         for (const SStep& step : c.steps) {
@@ -179,8 +143,7 @@ TEST_F(SelfProtectionCheckTest, WhenTheReaderIsAskedAndWhatTheDayFilesHold)
         for (const auto& [day, contents] : c.files)
             EXPECT_EQ(ReadFile(DayFile(day)), contents) << c.name << ", " << day;
         // Each failure, and only a failure, shows the reader-failure notice.
-        const std::vector<std::pair<std::string, std::string>> notices(failures, {kReaderError, kReaderUnusable});
-        EXPECT_EQ(windows.notices, notices) << c.name;
+        EXPECT_EQ(windows.calls, std::vector<std::string>(failures, kFailureNotice)) << c.name;
     }
 }
 
@@ -218,7 +181,7 @@ TEST_F(SelfProtectionCheckTest, AReaderThatCannotBeAskedWritesNothing)
     StartReader(kPass);
     EXPECT_EQ(Run(true), RZ_OK);
     EXPECT_EQ(SelfChecksAsked(), 1u);
-    EXPECT_TRUE(m_windows.notices.empty());
+    EXPECT_TRUE(m_windows.calls.empty());
 }
 
 // Without a place for the history the check still decides as the reader says.
@@ -227,7 +190,7 @@ TEST_F(SelfProtectionCheckTest, AnUnwritableHistoryLeavesTheOutcomeAlone)
     fs::remove_all(CPrefix::DriveC() / "Zezer");
     StartReader(kFailThenPass);
     EXPECT_EQ(Run(true), RZ_SELF_CHECK_FAILED);
-    EXPECT_EQ(m_windows.notices.size(), 1u);
+    EXPECT_EQ(m_windows.calls, std::vector<std::string>{kFailureNotice});
     EXPECT_EQ(Run(true), RZ_OK);
     EXPECT_EQ(Run(true), RZ_OK);
     EXPECT_EQ(SelfChecksAsked(), 2u);
