@@ -328,6 +328,25 @@ TEST_F(ReadersimTest, PinNumberAndCardPinEntries)
     EXPECT_EQ(pin.pinBlock[15], 0xFF);
 }
 
+TEST_F(ReadersimTest, StatusFloodComesBeforeTheAnswerAndEndsWithAReset)
+{
+    Start(R"({"pinEntries": [{"text": "1234", "delayMs": 400, "statusFloodMs": 400},
+                             {"text": "5678", "delayMs": 400, "statusFloodMs": 10000}]})");
+    ASSERT_EQ(m_tx.StartPinEntry(0, kLines), EReaderResult::Ok);
+    ASSERT_EQ(m_link.ReceiveFrame(1500), EReaderResult::Ok);
+    EXPECT_EQ(m_link.Buffer()[1], CReaderFrame::StatusMarkB1);
+    Commands::SEntryAnswer pin;
+    ASSERT_EQ(AwaitPad([&] { return m_tx.ReceivePinEntry(pin); }), EReaderResult::Ok);  // the answer follows the flood
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(pin.bytes)), "1234");
+
+    ASSERT_EQ(m_tx.StartPinEntry(0, kLines), EReaderResult::Ok);
+    ASSERT_EQ(m_link.ReceiveFrame(1500), EReaderResult::Ok);
+    EXPECT_EQ(m_link.Buffer()[1], CReaderFrame::StatusMarkB1);
+    EXPECT_EQ(m_cmd.ResetReader(), EReaderResult::Ok);  // its ACK comes through, and the flood stops
+    m_link.DiscardInput();
+    EXPECT_EQ(m_link.ReceiveFrame(500), EReaderResult::Silence);
+}
+
 TEST_F(ReadersimTest, FirmwareBlocksAreAcknowledgedUntilTheScriptedRefusal)
 {
     Start(R"({"firmware": {"nakAtBlock": 3}})");

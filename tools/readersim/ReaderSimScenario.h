@@ -17,6 +17,7 @@ public:
         int delayMs = 500;            // after the command; over 100 ms so that silence accepts it
         std::vector<Bytes> before;    // raw byte runs sent first (garbage, status frames, ...)
         int progress = 0;             // 0x34 "in progress" frames before the answer
+        int statusFloodMs = 0;        // status frames without pause for this long before the answer
         bool prompt = false;          // a 0x16 frame, then wait for the engine's 0x17
         int badFrames = 0;            // copies of the answer with a wrong check byte first
         std::string replace;          // "", "nak", "esc", "eot" or "silence" instead of the answer

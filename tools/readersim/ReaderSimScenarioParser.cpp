@@ -122,6 +122,7 @@ void GetDeferred(const QJsonObject& o, CReaderSimScenario::SDeferred& d)
 {
     GetInt(o, "delayMs", d.delayMs);
     GetInt(o, "progress", d.progress);
+    GetInt(o, "statusFloodMs", d.statusFloodMs);
     GetInt(o, "badFrames", d.badFrames);
     if (o.contains("prompt"))
         d.prompt = o.value("prompt").toBool();

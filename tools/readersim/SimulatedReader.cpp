@@ -200,6 +200,12 @@ void CSimulatedReader::AddDeferred(std::vector<SStep>& steps, const CReaderSimSc
         steps.push_back(SStep{SStep::EKind::Pause, {}, {}, deferred.delayMs, {}});
     for (const Bytes& raw : deferred.before)
         steps.push_back(SStep{SStep::EKind::Send, raw, {}, 0, "extra bytes"});
+    // A flood: one status frame each millisecond, as fast as a busy line carries them.
+    for (int ms = 0; ms < deferred.statusFloodMs; ++ms) {
+        steps.push_back(SStep{SStep::EKind::Send, CReaderFrame::BuildStatus(CReaderFrame::StatusMarkB1, 0x10, 0x20), {}, 0,
+                              ms == 0 ? "status flood" : ""});
+        steps.push_back(SStep{SStep::EKind::Pause, {}, {}, 1, {}});
+    }
     for (int i = 0; i < deferred.progress; ++i) {
         const std::string stage = TwoDigits(static_cast<std::size_t>(i + 1));
         AddSend(steps, Frame(T::kProgressCode, Data(T::kProgress, {stage})), "in progress " + stage);
