@@ -1,23 +1,20 @@
 #pragma once
-// readersim inside the test process: its pseudo-terminal linked as COM`port` of the
-// current prefix (use inside a CTempPrefix), the simulator on a thread of its own until
-// the object goes or the reader hangs up.
+// readersim inside the test process, started from a scenario's JSON text: its
+// pseudo-terminal linked as COM`port` of the current prefix (use inside a CTempPrefix),
+// running until the object goes or the reader hangs up.
 #include "engine/reader/ReaderFrame.h"
-#include "tools/readersim/ReaderSimPty.h"
 #include "tools/readersim/ReaderSimScenarioParser.h"
-#include "tools/readersim/ReaderSimulator.h"
+#include "tools/readersim/ReaderSimThread.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 class CReadersimInProcess {
 public:
-    using Bytes = std::vector<std::uint8_t>;
+    using Bytes = CReaderSimThread::Bytes;
 
     // `scenarioJson` as readersim's --scenario file; empty for a healthy reader.
     CReadersimInProcess(int port, const std::string& scenarioJson)
@@ -26,25 +23,15 @@ public:
         std::string error;
         if (!scenarioJson.empty() && !CReaderSimScenarioParser::Parse(scenarioJson, scenario, error))
             ADD_FAILURE() << "scenario: " << error;
-        m_pty = std::make_unique<CReaderSimPty>();
-        if (!m_pty->Open(port, error))
+        if (!m_reader.Start(port, std::move(scenario), error))
             ADD_FAILURE() << "pseudo-terminal: " << error;
-        m_simulator = std::make_unique<CReaderSimulator>(m_pty->MasterFd(), std::move(scenario));
-        m_thread = std::thread([this] { m_simulator->Run(); });
     }
-    ~CReadersimInProcess() { Stop(); }
-    CReadersimInProcess(const CReadersimInProcess&) = delete;
-    CReadersimInProcess& operator=(const CReadersimInProcess&) = delete;
 
     // The reader goes away: its end of the line closes.
-    void HangUp()
-    {
-        Stop();
-        m_pty.reset();
-    }
+    void HangUp() { m_reader.HangUp(); }
 
     // Every frame the reader received, whole, in order.
-    std::vector<Bytes> Received() const { return m_simulator->Received(); }
+    std::vector<Bytes> Received() const { return m_reader.Received(); }
     // The data bytes of the received frames with code `code`.
     std::vector<Bytes> DataOf(std::uint8_t code) const
     {
@@ -56,15 +43,5 @@ public:
     }
 
 private:
-    void Stop()
-    {
-        if (m_thread.joinable()) {
-            m_simulator->Stop();
-            m_thread.join();
-        }
-    }
-
-    std::unique_ptr<CReaderSimPty> m_pty;
-    std::unique_ptr<CReaderSimulator> m_simulator;
-    std::thread m_thread;
+    CReaderSimThread m_reader;
 };
