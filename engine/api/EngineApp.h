@@ -1,9 +1,9 @@
 #pragma once
-#include "engine/api/NoCardWindows.h"
 #include "engine/api/PaymentEngine.h"
 #include "engine/flows/ReaderOps.h"
 #include "engine/host/HostTrace.h"
 #include "engine/host/HostTrade.h"
+#include "engine/windows/QtCardWindows.h"
 #include "engine/windows/QtMessagePresenter.h"
 #include "engine/windows/QtSignatureWindows.h"
 #include "engine/windows/SelfCheckViewer.h"
@@ -30,7 +30,7 @@ private:
     CQtMessagePresenter m_presenter; // the engine's message boxes, handed to whoever shows one
     CHostTrade m_chequeTrade; // the second host transaction object, for cheque inquiry
     CHostTrace m_trace;       // an empty operation, handed to m_chequeTrade at start-up
-    CNoCardWindows m_cardWindows;           // the card windows the engine's flows show
+    CQtCardWindows m_cardWindows;           // the card windows the engine's flows show
     CQtSignatureWindows m_signatureWindows; // the signature windows the credit flow shows
     CPaymentEngine m_engine;
     CReaderOps m_readerOps;   // for the card-control exports
