@@ -1,10 +1,16 @@
 // The self-protection exports in this process: the check in front of a sale, the check on
 // request, and the history window for a day without a file.
 #include "engine/api/RoderOZ.h"
+#include "engine/windows/WindowApplication.h"
 #include "platform/Prefix.h"
 
 #include "support/ReadersimInProcess.h"
 #include "support/TempPrefix.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QLabel>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -34,8 +40,35 @@ std::vector<std::string> HistoryRecords()
     return records;
 }
 
+// The text lines of every window shown while it runs; each window is closed as soon as it
+// is up, as the customer would.
+class CWindowsSeen {
+public:
+    CWindowsSeen()
+    {
+        m_poll.setInterval(10);
+        QObject::connect(&m_poll, &QTimer::timeout, [this] {
+            for (QWidget* widget : QApplication::topLevelWidgets())
+                if (auto* dialog = qobject_cast<QDialog*>(widget); dialog != nullptr && dialog->isVisible()) {
+                    QStringList lines;
+                    for (const QLabel* label : dialog->findChildren<QLabel*>())
+                        lines << label->text();
+                    shown.push_back(lines.join('|').toStdString());
+                    dialog->close();
+                }
+        });
+        m_poll.start();
+    }
+    std::vector<std::string> shown;
+
+private:
+    QTimer m_poll;
+};
+
 TEST(SelfCheckExports, AReaderThatFailsItsCheckEndsTheSaleBeforeTheCard)
 {
+    ASSERT_TRUE(CWindowApplication::Ensure());
+    CWindowsSeen windows;
     CTempPrefix prefix;
     fs::create_directories(CPrefix::DriveC() / "Zezer");
     CReadersimInProcess reader(kPort, R"({"selfCheck": {"result": "01", "detail": "INTEGRITY FAILED"}})");
@@ -49,6 +82,8 @@ TEST(SelfCheckExports, AReaderThatFailsItsCheckEndsTheSaleBeforeTheCard)
     EXPECT_EQ(std::string(record, sizeof(record)), std::string(432, ' '));
     EXPECT_EQ(RequestSelfScr(kPort), RZ_SELF_CHECK_FAILED);
 
+    // Each failure shows the reader-failure notice, and no other window comes up.
+    EXPECT_EQ(windows.shown, std::vector<std::string>(2, "보안 리더기 오류|리더기 사용 불가"));
     EXPECT_EQ(reader.DataOf(kSelfCheckCode).size(), 2u);
     EXPECT_EQ(reader.DataOf(kCardReadCode).size(), 0u);
     EXPECT_EQ(HistoryRecords(), (std::vector<std::string>{"\xC0\xDA\xB5\xBF/0/INTEGRITY FAILED    \r",
