@@ -39,8 +39,10 @@ public:
         }
     };
 
-    // `autoSignSeconds` is the signature window's wait after the pen is lifted.
-    explicit CSaleTerminal(int autoSignSeconds = 1)
+    // `autoSignSeconds` is the signature window's wait after the pen is lifted;
+    // `readerScenario` (JSON) replaces the sale scenario.
+    explicit CSaleTerminal(int autoSignSeconds = 1, const std::string& readerScenario = ReadScenario())
+        : m_reader(1, readerScenario)
     {
         ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
         if (m_host.Port() <= 0 || !m_reader.Ready())
@@ -67,6 +69,7 @@ public:
     }
 
     bool Started() const { return m_agentPort > 0; }
+    int AgentPort() const { return m_agentPort; }
     const std::filesystem::path& Prefix() const { return m_prefix.Path(); }
     CHostsimProcess& Host() { return m_host; }
     CReadersimProcess& Reader() { return m_reader; }
@@ -130,7 +133,7 @@ private:
     int m_requests = 0;
     CTempPrefix m_prefix; // first: the simulators and the agent find it in the environment
     CHostsimProcess m_host;
-    CReadersimProcess m_reader{1, ReadScenario()};
+    CReadersimProcess m_reader;
     std::unique_ptr<CProgramRun> m_agent;
     int m_agentPort = 0;
 };
