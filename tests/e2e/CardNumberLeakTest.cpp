@@ -97,7 +97,7 @@ TEST(CardNumberLeak, AWholeRunOfTheTerminalLeavesTheFullCardNumberNowhere)
               "01", "--bill5", "20261212", "--bill6", "123456", "--bill7", "100000"}})
         EXPECT_EQ(terminal.Pos(request).exitStatus, 0);
     const CSaleTerminal::SReply sale = terminal.Sale(CSaleTerminal::kNoSignatureLimit + 10000);
-    ASSERT_EQ(sale.Field("AnsCode"), "0000") << sale.output << terminal.Host().Output() << terminal.Reader().Output();
+    ASSERT_EQ(sale.Field("AnsCode"), "0000") << sale.output << terminal.Outputs();
     const std::string auNo = sale.Field("AuNo");
     EXPECT_EQ(terminal.Cancel(60000, auNo.substr(0, auNo.find(' ')), sale.Field("TradeDate").substr(0, 8))
                   .Field("AnsCode"), "0000");

@@ -33,7 +33,7 @@ TEST(CardSale, SaleCancelCashReceiptAndCashICThroughThePos)
 
     const CSaleTerminal::SReply sale = terminal.Sale(kAmount);
     ASSERT_EQ(sale.exitStatus, 0) << sale.output;
-    EXPECT_EQ(sale.Field("AnsCode"), "0000") << sale.output;
+    EXPECT_EQ(sale.Field("AnsCode"), "0000") << sale.output << terminal.Outputs();
     EXPECT_EQ(sale.Field("TrdType"), "F1");
     EXPECT_EQ(sale.Field("MchData"), Blank("SHOP-0001", 20));
     EXPECT_EQ(sale.Field("Message"), "정상승인" + std::string(24, ' ')); // two bytes a syllable in CP949

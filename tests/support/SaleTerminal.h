@@ -118,6 +118,13 @@ public:
                     "--option2", "0"});
     }
 
+    // What the programs printed, for a failure message.
+    std::string Outputs() const
+    {
+        return "hostsim:\n" + m_host.Output() + "readersim:\n" + m_reader.Output() + "agent:\n" +
+               (m_agent ? m_agent->Output() : std::string());
+    }
+
     // Stops the agent and the simulators (the test's files stay until the end of the test).
     void StopAll()
     {
