@@ -48,15 +48,8 @@ scripts/seed-settings.sh IP=127.0.0.1 SNETPORT=$host_port TERMID=3148995292 SPOR
 
 # The agent works in the prefix: the signature picture it is told to write
 # ("./outfile.bmp") lands there.
-(cd "$RIVARUVERO_PREFIX" && exec "$bin/agent/RivarUVEro") >"$RIVARUVERO_PREFIX/agent.log" 2>&1 &
-pids+=($!)
-for _ in $(seq 50); do
-  agent_port=$(grep -o -m1 -E '127\.0\.0\.1:[0-9]+' "$RIVARUVERO_PREFIX/agent.log" | cut -d: -f2 || true)
-  [ -n "$agent_port" ] && break
-  sleep 0.1
-done
-[ -n "$agent_port" ] || { echo "RivarUVEro did not start:"; cat "$RIVARUVERO_PREFIX/agent.log"; exit 1; }
-echo "RivarUVEro on port $agent_port"
+start_and_read_port RivarUVEro "$RIVARUVERO_PREFIX/agent.log" env --chdir="$RIVARUVERO_PREFIX" "$bin/agent/RivarUVEro"
+agent_port=$port
 
 pos_out=$RIVARUVERO_PREFIX/poscli.out
 pos() { echo; echo "### poscli $*"; "$bin/tools/poscli/poscli" --port "$agent_port" --timeout 60000 "$@" | tee "$pos_out" || true; }
