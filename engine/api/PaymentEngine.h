@@ -1,10 +1,12 @@
 #pragma once
 #include "engine/api/TransactionWorkArea.h"
 #include "engine/flows/ReaderOps.h"
+#include "engine/flows/SelfProtectionCheck.h"
 #include "engine/host/HostTrade.h"
 
 #include <cstdint>
 
+class CCardWindows;
 class CMessagePresenter;
 
 // The engine behind the exports that run flows. It owns the objects those flows use
@@ -21,6 +23,7 @@ public:
     CTransactionWorkArea& WorkArea() { return m_work; }
     CHostTrade& HostTrade() { return m_hostTrade; }
     CReaderOps& ReaderOps() { return m_readerOps; }
+    CSelfProtectionCheck& SelfProtection() { return m_selfCheck; }
 
     // Flow routines, one per export; arguments as the exports receive them.
     int AuthIC(char* result, int readerPort, int padPort, const char* hostIp, int hostPort, const char* tradeCode,
@@ -29,6 +32,7 @@ public:
                const char* taxFree, const char* orgAuNo, const char* orgTradeDate, const char* receiptKind,
                const char* customerNo, const char* extra1, const char* extra2, const char* extra3,
                const char* extra4, const char* signFile, int touchSign, int noCvmLimit);
+    // The reader's self-protection check: automatic before a trade, manual on request.
     int SelfCheck(int readerPort, bool automatic);
     int Firmware(char* result, const char* swVersion, int readerPort, const char* hostIp, int hostPort,
                  const char* termId, const char* mchData);
@@ -43,5 +47,6 @@ private:
     // Built in this order, destroyed in reverse.
     CHostTrade m_hostTrade;
     CReaderOps m_readerOps;
+    CSelfProtectionCheck m_selfCheck{m_readerOps}; // holds the history file
     CTransactionWorkArea m_work;
 };
