@@ -25,6 +25,14 @@ constexpr const char* kAccepted = "0000";
 bool IsReaderFailure(int result) { return result >= RZ_CANCELLED && result <= RZ_PORT_NOT_OPENED; }
 bool IsHostFailure(int result) { return result == RZ_HOST_ERROR || result == RZ_HOST_TIMEOUT; }
 
+// An engine reply buffer as the engine expects it: blanks, and a zero after the record.
+template <std::size_t N>
+void Blank(char (&reply)[N])
+{
+    std::memset(reply, ' ', N - 1);
+    reply[N - 1] = '\0';
+}
+
 std::string TrimmedRight(std::string_view text)
 {
     while (!text.empty() && text.back() == ' ')
@@ -117,8 +125,7 @@ void CMaintenanceCommands::RenewKeys()
     settings.Read();
     char reply[L::kKeyRenewalReply.Length() + 1];
     CWipeGuard wipeReply(reply);
-    std::memset(reply, ' ', L::kKeyRenewalReply.Length());
-    reply[L::kKeyRenewalReply.Length()] = '\0';
+    Blank(reply);
     const int result = m_calls.verifyRequest(reply, settings.readerPort, settings.ip, settings.hostPort,
                                              settings.termId, kMerchantData);
     m_log.SetFileForToday();
@@ -187,8 +194,7 @@ void CMaintenanceCommands::UpgradeReader()
     settings.Read();
     char reply[L::kUpgradeReply.Length() + 1];
     CWipeGuard wipeReply(reply);
-    std::memset(reply, ' ', L::kUpgradeReply.Length());
-    reply[L::kUpgradeReply.Length()] = '\0';
+    Blank(reply);
     const int result = m_calls.firmware(reply, kUpgradeVersion, settings.readerPort, settings.ip, settings.hostPort,
                                         settings.termId, kMerchantData);
     m_log.SetFileForToday();

@@ -44,6 +44,34 @@ constexpr const char* kMerchantData = "RIVARUVERO";
 
 QString Shown(const char* utf8) { return QString::fromUtf8(utf8); }
 
+// A titled group of rows: a label or check box on the left, its controls on the right.
+class CRows {
+public:
+    CRows(QWidget* parent, const char* title) : m_group(new QGroupBox(Shown(title), parent)), m_grid(new QGridLayout(m_group)) {}
+
+    QGroupBox* Group() const { return m_group; }
+    void Add(QWidget* left, QWidget* control)
+    {
+        m_grid->addWidget(left, m_row, 0);
+        m_grid->addWidget(control, m_row++, 1);
+    }
+    void Add(const char* label, QWidget* control) { Add(new QLabel(Shown(label), m_group), control); }
+    void Add(const char* label, std::initializer_list<QWidget*> controls)
+    {
+        auto* line = new QHBoxLayout;
+        for (QWidget* control : controls)
+            line->addWidget(control);
+        m_grid->addWidget(new QLabel(Shown(label), m_group), m_row, 0);
+        m_grid->addLayout(line, m_row++, 1);
+    }
+    void AddAcross(QWidget* control) { m_grid->addWidget(control, m_row++, 0, 1, 2); }
+
+private:
+    QGroupBox* m_group;
+    QGridLayout* m_grid;
+    int m_row = 0;
+};
+
 QLineEdit* Edit(QWidget* parent, const char* name, std::size_t limit = 0)
 {
     auto* edit = new QLineEdit(parent);
@@ -132,32 +160,27 @@ void CSettingsDialog::BuildLayout()
 
 QWidget* CSettingsDialog::BuildServerGroup()
 {
-    auto* group = new QGroupBox(Shown("접속서버"), this);
-    auto* grid = new QGridLayout(group);
-    m_ipUnlock = new QCheckBox(QStringLiteral("IP"), group);
-    m_ip = Edit(group, "IP");
-    m_portUnlock = new QCheckBox(QStringLiteral("PORT"), group);
-    m_port = Edit(group, "NETPORT");
-    m_localPort = List(group, "LNETPORT", {"01", "02", "03", "04"});
-    grid->addWidget(m_ipUnlock, 0, 0);
-    grid->addWidget(m_ip, 0, 1);
-    grid->addWidget(m_portUnlock, 1, 0);
-    grid->addWidget(m_port, 1, 1);
-    grid->addWidget(new QLabel(Shown("로컬포트"), group), 2, 0);
-    grid->addWidget(m_localPort, 2, 1);
+    CRows rows(this, "접속서버");
+    m_ipUnlock = new QCheckBox(QStringLiteral("IP"), rows.Group());
+    m_ip = Edit(rows.Group(), "IP");
+    m_portUnlock = new QCheckBox(QStringLiteral("PORT"), rows.Group());
+    m_port = Edit(rows.Group(), "NETPORT");
+    m_localPort = List(rows.Group(), "LNETPORT", {"01", "02", "03", "04"});
+    rows.Add(m_ipUnlock, m_ip);
+    rows.Add(m_portUnlock, m_port);
+    rows.Add("로컬포트", m_localPort);
     m_ip->setEnabled(false);
     m_port->setEnabled(false);
     connect(m_ipUnlock, &QCheckBox::clicked, this, [this] { ToggleUnlock(EUnlock::Ip); });
     connect(m_portUnlock, &QCheckBox::clicked, this, [this] { ToggleUnlock(EUnlock::Port); });
-    return group;
+    return rows.Group();
 }
 
 QWidget* CSettingsDialog::BuildPortGroup()
 {
-    auto* group = new QGroupBox(Shown("포트설정"), this);
-    auto* grid = new QGridLayout(group);
-    const auto portList = [group](const char* name) {
-        auto* list = new CPortListBox(group);
+    CRows rows(this, "포트설정");
+    const auto portList = [&rows](const char* name) {
+        auto* list = new CPortListBox(rows.Group());
         list->setObjectName(QLatin1String(name));
         list->setMinimumContentsLength(6);
         return list;
@@ -165,101 +188,77 @@ QWidget* CSettingsDialog::BuildPortGroup()
     m_readerPort = portList("PORT1");
     m_padPort = portList("PORT2");
     m_printerPort = portList("PRINTPORT");
-    m_printerLabel = new QLabel(Shown("프린트"), group);
-    grid->addWidget(new QLabel(Shown("카드리더기"), group), 0, 0);
-    grid->addWidget(m_readerPort, 0, 1);
-    grid->addWidget(new QLabel(Shown("서명패드"), group), 1, 0);
-    grid->addWidget(m_padPort, 1, 1);
-    grid->addWidget(m_printerLabel, 2, 0);
-    grid->addWidget(m_printerPort, 2, 1);
+    m_printerLabel = new QLabel(Shown("프린트"), rows.Group());
+    rows.Add("카드리더기", m_readerPort);
+    rows.Add("서명패드", m_padPort);
+    rows.Add(m_printerLabel, m_printerPort);
     // The printer port is kept but not offered.
     for (QWidget* hidden : {static_cast<QWidget*>(m_printerLabel), static_cast<QWidget*>(m_printerPort)}) {
         hidden->setVisible(false);
         hidden->setEnabled(false);
     }
-    return group;
+    return rows.Group();
 }
 
 QWidget* CSettingsDialog::BuildTerminalGroup()
 {
-    auto* group = new QGroupBox(Shown("POS설정"), this);
-    auto* grid = new QGridLayout(group);
-    m_termIdUnlock = new QCheckBox(QStringLiteral("TID"), group);
-    m_termId = Edit(group, "TERMID", kTermIdLimit);
+    CRows rows(this, "POS설정");
+    m_termIdUnlock = new QCheckBox(QStringLiteral("TID"), rows.Group());
+    m_termId = Edit(rows.Group(), "TERMID", kTermIdLimit);
     m_termId->setEnabled(false);
-    grid->addWidget(m_termIdUnlock, 0, 0);
-    grid->addWidget(m_termId, 0, 1);
+    rows.Add(m_termIdUnlock, m_termId);
     connect(m_termIdUnlock, &QCheckBox::clicked, this, [this] { ToggleUnlock(EUnlock::TermId); });
-    return group;
+    return rows.Group();
 }
 
 QWidget* CSettingsDialog::BuildDownloadGroup()
 {
-    auto* group = new QGroupBox(Shown("다운로드"), this);
-    auto* grid = new QGridLayout(group);
-    m_version = Edit(group, "version", kVersionLimit);
-    m_serial = Edit(group, "serial", kSerialLimit);
-    m_business = Edit(group, "business", kBusinessLimit);
-    m_downloadButton = new QPushButton(Shown("등록 다운로드"), group);
-    grid->addWidget(new QLabel(Shown("버전"), group), 0, 0);
-    grid->addWidget(m_version, 0, 1);
-    grid->addWidget(new QLabel(Shown("시리얼"), group), 1, 0);
-    grid->addWidget(m_serial, 1, 1);
-    grid->addWidget(new QLabel(Shown("사업자"), group), 2, 0);
-    grid->addWidget(m_business, 2, 1);
-    grid->addWidget(m_downloadButton, 3, 0, 1, 2);
+    CRows rows(this, "다운로드");
+    m_version = Edit(rows.Group(), "version", kVersionLimit);
+    m_serial = Edit(rows.Group(), "serial", kSerialLimit);
+    m_business = Edit(rows.Group(), "business", kBusinessLimit);
+    m_downloadButton = new QPushButton(Shown("등록 다운로드"), rows.Group());
+    rows.Add("버전", m_version);
+    rows.Add("시리얼", m_serial);
+    rows.Add("사업자", m_business);
+    rows.AddAcross(m_downloadButton);
     connect(m_downloadButton, &QPushButton::clicked, this, [this] { RunRegistrationDownload(); });
     SetDownloadFieldsEnabled(false);
-    return group;
+    return rows.Group();
 }
 
 QWidget* CSettingsDialog::BuildPadGroup()
 {
-    auto* group = new QGroupBox(Shown("멀티패드설정"), this);
-    auto* grid = new QGridLayout(group);
-    m_multiPad = List(group, "ICPADYN", {"사용안함", "사용"});
-    grid->addWidget(new QLabel(Shown("사용유무"), group), 0, 0);
-    grid->addWidget(m_multiPad, 0, 1);
-    return group;
+    CRows rows(this, "멀티패드설정");
+    m_multiPad = List(rows.Group(), "ICPADYN", {"사용안함", "사용"});
+    rows.Add("사용유무", m_multiPad);
+    return rows.Group();
 }
 
 QWidget* CSettingsDialog::BuildTouchGroup()
 {
-    auto* group = new QGroupBox(Shown("터치서명설정"), this);
-    auto* grid = new QGridLayout(group);
-    m_touchSign = List(group, "TOUCHSIGN", {"사용안함", "사용"});
-    m_dualMonitor = List(group, "DUALMONITOR", {"사용안함", "사용"});
-    m_xPoint = Edit(group, "XPOINT", kPixelsLimit);
-    m_yPoint = Edit(group, "YPOINT", kPixelsLimit);
-    auto* resolution = new QHBoxLayout;
-    resolution->addWidget(m_xPoint);
-    resolution->addWidget(new QLabel(QStringLiteral("x"), group));
-    resolution->addWidget(m_yPoint);
-    grid->addWidget(new QLabel(Shown("사용유무"), group), 0, 0);
-    grid->addWidget(m_touchSign, 0, 1);
-    grid->addWidget(new QLabel(Shown("듀얼모니터"), group), 1, 0);
-    grid->addWidget(m_dualMonitor, 1, 1);
-    grid->addWidget(new QLabel(Shown("해상도"), group), 2, 0);
-    grid->addLayout(resolution, 2, 1);
-    return group;
+    CRows rows(this, "터치서명설정");
+    m_touchSign = List(rows.Group(), "TOUCHSIGN", {"사용안함", "사용"});
+    m_dualMonitor = List(rows.Group(), "DUALMONITOR", {"사용안함", "사용"});
+    m_xPoint = Edit(rows.Group(), "XPOINT", kPixelsLimit);
+    m_yPoint = Edit(rows.Group(), "YPOINT", kPixelsLimit);
+    rows.Add("사용유무", m_touchSign);
+    rows.Add("듀얼모니터", m_dualMonitor);
+    rows.Add("해상도", {m_xPoint, new QLabel(QStringLiteral("x"), rows.Group()), m_yPoint});
+    return rows.Group();
 }
 
 QWidget* CSettingsDialog::BuildOtherGroup()
 {
-    auto* group = new QGroupBox(Shown("기타설정"), this);
-    auto* grid = new QGridLayout(group);
-    m_popup = Edit(group, "POPUP", kSecondsLimit);
-    m_autoSign = Edit(group, "AUTOSIGN", kSecondsLimit);
-    m_noCvm = Edit(group, "NOCVM", kNoSignatureLimit);
+    CRows rows(this, "기타설정");
+    m_popup = Edit(rows.Group(), "POPUP", kSecondsLimit);
+    m_autoSign = Edit(rows.Group(), "AUTOSIGN", kSecondsLimit);
+    m_noCvm = Edit(rows.Group(), "NOCVM", kNoSignatureLimit);
     m_noCvm->setAlignment(Qt::AlignRight);
-    grid->addWidget(new QLabel(Shown("팝업대기시간"), group), 0, 0);
-    grid->addWidget(m_popup, 0, 1);
-    grid->addWidget(new QLabel(Shown("서명전송시간"), group), 1, 0);
-    grid->addWidget(m_autoSign, 1, 1);
-    grid->addWidget(new QLabel(Shown("무서명 금액"), group), 2, 0);
-    grid->addWidget(m_noCvm, 2, 1);
-    grid->addWidget(new QLabel(Shown("만원"), group), 2, 2);
-    return group;
+    rows.Add("팝업대기시간", m_popup);
+    rows.Add("서명전송시간", m_autoSign);
+    rows.Add("무서명 금액", {m_noCvm, new QLabel(Shown("만원"), rows.Group())});
+    return rows.Group();
 }
 
 QWidget* CSettingsDialog::BuildButtons()
