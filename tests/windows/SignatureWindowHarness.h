@@ -13,9 +13,8 @@
 #include "platform/Cp949.h"
 #include "platform/Prefix.h"
 #include "support/TempPrefix.h"
-#include "tools/readersim/ReaderSimPty.h"
 #include "tools/readersim/ReaderSimScenarioParser.h"
-#include "tools/readersim/ReaderSimulator.h"
+#include "tools/readersim/ReaderSimThread.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -33,12 +32,11 @@
 #include <map>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace signtest {
 
-using Bytes = std::vector<std::uint8_t>;
+using Bytes = CReaderSimThread::Bytes;
 constexpr int kWaitMs = 10000; // bound of every wait for something the test expects
 
 // Processes events until `condition` holds (bounded); the condition's value.
@@ -47,7 +45,8 @@ inline bool WaitUntil(const std::function<bool()>& condition, int waitMs = kWait
     return QTest::qWaitFor(condition, waitMs);
 }
 
-// readersim on COM`port` of the current prefix, in this process.
+// readersim on COM`port` of the current prefix, in this process, with what the tests read
+// from its record.
 class CInProcessReadersim {
 public:
     CInProcessReadersim(int port, const std::string& scenarioJson)
@@ -56,25 +55,15 @@ public:
         std::string error;
         if (!scenarioJson.empty() && !CReaderSimScenarioParser::Parse(scenarioJson, scenario, error))
             ADD_FAILURE() << "scenario: " << error;
-        m_pty = std::make_unique<CReaderSimPty>();
-        if (!m_pty->Open(port, error))
+        if (!m_reader.Start(port, std::move(scenario), error))
             ADD_FAILURE() << "pseudo-terminal: " << error;
-        m_simulator = std::make_unique<CReaderSimulator>(m_pty->MasterFd(), std::move(scenario));
-        m_thread = std::thread([this] { m_simulator->Run(); });
     }
-    ~CInProcessReadersim() { Stop(); }
-    CInProcessReadersim(const CInProcessReadersim&) = delete;
-    CInProcessReadersim& operator=(const CInProcessReadersim&) = delete;
 
     // The reader goes away: its end of the line closes.
-    void HangUp()
-    {
-        Stop();
-        m_pty.reset();
-    }
+    void HangUp() { m_reader.HangUp(); }
 
     // Every frame the reader received, whole, in order.
-    std::vector<Bytes> Received() const { return m_simulator->Received(); }
+    std::vector<Bytes> Received() const { return m_reader.Received(); }
     // Their code bytes (the marker for a status frame), once at least `atLeast` arrived:
     // the last frame of a routine may still be on the line when it returns.
     std::vector<int> Codes(std::size_t atLeast = 0) const
@@ -97,17 +86,7 @@ public:
     }
 
 private:
-    void Stop()
-    {
-        if (m_thread.joinable()) {
-            m_simulator->Stop();
-            m_thread.join();
-        }
-    }
-
-    std::unique_ptr<CReaderSimPty> m_pty;
-    std::unique_ptr<CReaderSimulator> m_simulator;
-    std::thread m_thread;
+    CReaderSimThread m_reader;
 };
 
 // Calls `step` with each window the routine under test shows (0 for the first), inside
