@@ -1,27 +1,18 @@
 #include "agent/ActivityLog.h"
 #include "platform/Prefix.h"
 
+#include "agent/ActivityLogFiles.h"
 #include "support/FixedClock.h"
 #include "support/TempPrefix.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string Contents(const fs::path& file)
-{
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
 
 class ActivityLogTest : public ::testing::Test {
 protected:
@@ -48,12 +39,12 @@ TEST_F(ActivityLogTest, EntriesAreAStampLineAndATextLineAppended)
     EXPECT_TRUE(log.Append("A1F9S"));
     const std::string twoEntries = "[2026.12.07 09:05:03.045]\n-----\xC5\xB0\xB0\xBB\xBD\xC5-----\n"
                                    "[2026.12.07 09:05:04.046]\nA1F9S\n";
-    EXPECT_EQ(Contents(LogFile("20261207")), twoEntries);
+    EXPECT_EQ(logfiles::Bytes("20261207"), twoEntries);
 
     // A later operation appends to what is there.
     log.SetFileForToday();
     EXPECT_TRUE(log.Append(""));
-    EXPECT_EQ(Contents(LogFile("20261207")), twoEntries + "[2026.12.07 09:05:04.046]\n\n");
+    EXPECT_EQ(logfiles::Bytes("20261207"), twoEntries + "[2026.12.07 09:05:04.046]\n\n");
 }
 
 TEST_F(ActivityLogTest, AnOperationAcrossMidnightStaysInTheFileOfTheDayItBegan)
@@ -63,13 +54,13 @@ TEST_F(ActivityLogTest, AnOperationAcrossMidnightStaysInTheFileOfTheDayItBegan)
     log.Append("before");
     clock.Advance(std::chrono::milliseconds(20));
     log.Append("after");
-    EXPECT_EQ(Contents(LogFile("20261231")),
+    EXPECT_EQ(logfiles::Bytes("20261231"),
               "[2026.12.31 23:59:59.990]\nbefore\n[2027.01.01 00:00:00.010]\nafter\n");
     EXPECT_FALSE(fs::exists(LogFile("20270101")));
 
     log.SetFileForToday();
     log.Append("next");
-    EXPECT_EQ(Contents(LogFile("20270101")), "[2027.01.01 00:00:00.010]\nnext\n");
+    EXPECT_EQ(logfiles::Bytes("20270101"), "[2027.01.01 00:00:00.010]\nnext\n");
 }
 
 TEST_F(ActivityLogTest, OnlyTheLogFolderItselfIsCreated)
@@ -93,7 +84,7 @@ TEST_F(ActivityLogTest, AnEntryThatCannotBeWrittenIsDroppedAndTheNextOneIsNot)
 
     fs::remove(LogFile("20261207"));
     EXPECT_TRUE(log.Append("kept"));
-    EXPECT_EQ(Contents(LogFile("20261207")), "[2026.12.07 09:05:03.045]\nkept\n");
+    EXPECT_EQ(logfiles::Bytes("20261207"), "[2026.12.07 09:05:03.045]\nkept\n");
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "platform/Cp949.h"
 #include "platform/Prefix.h"
 
+#include "agent/ActivityLogFiles.h"
 #include "support/FixedClock.h"
 #include "support/RecordingEngine.h"
 #include "support/RecordingPresenter.h"
@@ -15,9 +16,7 @@
 
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -46,24 +45,8 @@ protected:
         ASSERT_TRUE(CConfigStore::WriteProfileInt("CONFIG", "NETPORT", 9100));
     }
 
-    // The entry texts of a day's log (every second line; the stamps are checked elsewhere).
-    static Texts Entries(const char* date)
-    {
-        std::ifstream in(CPrefix::DriveC() / "Zezer" / "Log" / (std::string("ZezerAuth ") + date + ".log"), std::ios::binary);
-        Texts entries;
-        std::string stamp;
-        std::string text;
-        while (std::getline(in, stamp) && std::getline(in, text))
-            entries.push_back(Utf8(text));
-        return entries;
-    }
-    static std::string LogBytes(const char* date)
-    {
-        std::ifstream in(CPrefix::DriveC() / "Zezer" / "Log" / (std::string("ZezerAuth ") + date + ".log"), std::ios::binary);
-        std::ostringstream bytes;
-        bytes << in.rdbuf();
-        return bytes.str();
-    }
+    static Texts Entries(const char* date) { return logfiles::Entries(date); }
+    static std::string LogBytes(const char* date) { return logfiles::Bytes(date); }
 
     CTempPrefix prefix;
     CFixedClock clock;

@@ -8,6 +8,7 @@
 #include "platform/Cp949.h"
 #include "platform/Prefix.h"
 
+#include "agent/ActivityLogFiles.h"
 #include "support/FixedClock.h"
 #include "support/ReadersimInProcess.h"
 #include "support/RecordingPresenter.h"
@@ -20,7 +21,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -38,16 +38,7 @@ protected:
         ASSERT_TRUE(CConfigStore::WriteProfileString("CONFIG", "SPORT1", "COM3"));
         clock.Set(2026, 12, 7, 9, 0, 0, 0);
     }
-    static Texts Entries()
-    {
-        std::ifstream in(CPrefix::DriveC() / "Zezer" / "Log" / "ZezerAuth 20261207.log", std::ios::binary);
-        Texts entries;
-        std::string stamp;
-        std::string text;
-        while (std::getline(in, stamp) && std::getline(in, text))
-            entries.push_back(CCp949::ToUtf8(text));
-        return entries;
-    }
+    static Texts Entries() { return logfiles::Entries("20261207"); }
 
     CTempPrefix prefix;
     CFixedClock clock;
