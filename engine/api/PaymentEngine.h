@@ -1,7 +1,9 @@
 #pragma once
 #include "engine/api/TransactionWorkArea.h"
 #include "engine/flows/ReaderOps.h"
+#include "engine/host/FtpFetch.h"
 #include "engine/host/HostTrade.h"
+#include "engine/windows/FirmwareUpdateWindow.h"
 
 #include <cstdint>
 
@@ -43,5 +45,7 @@ private:
     // Built in this order, destroyed in reverse.
     CHostTrade m_hostTrade;
     CReaderOps m_readerOps;
+    CFtpFetch m_ftpFetch;
+    CFirmwareUpdateWindow m_firmwareWindow;
     CTransactionWorkArea m_work;
 };
