@@ -35,7 +35,10 @@ EReaderResult CReaderFirmwareCommands::Exchange(std::string_view updateId, std::
     if (block.empty() || block.size() > kMaxBlockLength || imageLength >= kNumberLimit || sentCount >= kNumberLimit)
         return EReaderResult::Bad;
 
-    m_link.DiscardInput();  // reads into the frame buffer: the request is built after it
+    // Stale bytes go, but without the usual wait for more: the reader answered the block
+    // before, and 100 ms per block would add half again to the transfer's pauses. The
+    // discard reads into the frame buffer: the request is built after it.
+    m_link.DiscardPending();
     constexpr const CWireLayout& R = L::kFirmwareBlock;
     std::uint8_t* const buffer = m_link.Buffer();
     const CReaderFieldWriter request(buffer, CReaderLink::kBufferSize, R);

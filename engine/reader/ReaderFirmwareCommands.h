@@ -28,7 +28,7 @@ public:
     explicit CReaderFirmwareCommands(CReaderLink& link) : m_link(link) {}
 
     // 0x56: update identifier (at most 4 bytes, zero-filled), image length and running
-    // count as decimal text (zero-filled to 10), then the block. Discards input, sends,
+    // count as decimal text (zero-filled to 10), then the block. Drops pending input, sends,
     // pauses 200 ms and waits up to 10 s for one answer; one attempt. ACK Ok; 0x57 Ok with
     // its data in `answer`; any other well-formed frame Ok; ESC Cancelled; NAK or a
     // malformed frame Bad; silence Silence. Bad without sending when the numbers need
