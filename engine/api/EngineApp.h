@@ -6,6 +6,7 @@
 #include "engine/windows/QtCardWindows.h"
 #include "engine/windows/QtMessagePresenter.h"
 #include "engine/windows/QtSignatureWindows.h"
+#include "engine/windows/SelfCheckViewer.h"
 
 // The engine's application object: one static instance built when the library loads,
 // before any export can run, and destroyed when it unloads. Its members are built in
@@ -23,6 +24,7 @@ public:
     CHostTrace& Trace() { return m_trace; }
     CPaymentEngine& Engine() { return m_engine; }
     CReaderOps& ReaderOps() { return m_readerOps; }
+    CSelfCheckViewer& Viewer() { return m_viewer; }
 
 private:
     CQtMessagePresenter m_presenter; // the engine's message boxes, handed to whoever shows one
@@ -32,4 +34,5 @@ private:
     CQtSignatureWindows m_signatureWindows; // the signature windows the credit flow shows
     CPaymentEngine m_engine;
     CReaderOps m_readerOps;   // for the card-control exports
+    CSelfCheckViewer m_viewer{m_presenter}; // the self-protection history window
 };

@@ -28,9 +28,9 @@ int32_t RequestSelfScr(int32_t readerPort)
     return ExportGuard([&] { return CEngineApp::Instance().Engine().SelfCheck(readerPort, false); });
 }
 
-int32_t ScrViewRequest(const char* /*day*/)
+int32_t ScrViewRequest(const char* day)
 {
-    return RZ_NOT_SENT;
+    return ExportGuard([&] { return CEngineApp::Instance().Viewer().Show(day); });
 }
 
 int32_t Firmware(char* result, const char* swVersion, int32_t readerPort, const char* hostIp, int32_t hostPort,

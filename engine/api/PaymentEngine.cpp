@@ -35,9 +35,9 @@ int CPaymentEngine::AuthIC(char* result, int readerPort, int padPort, const char
     return CCreditFlow(m_cardWindows, m_signatureWindows, m_hostTrade, m_readerOps, m_work, request).Run(result);
 }
 
-int CPaymentEngine::SelfCheck(int, bool)
+int CPaymentEngine::SelfCheck(int readerPort, bool automatic)
 {
-    return RZ_NOT_SENT;
+    return m_selfCheck.Run(readerPort, automatic, m_cardWindows);
 }
 
 int CPaymentEngine::Firmware(char* result, const char* swVersion, int readerPort, const char* hostIp, int hostPort,

@@ -1,12 +1,14 @@
 #pragma once
 #include "engine/api/TransactionWorkArea.h"
 #include "engine/flows/ReaderOps.h"
+#include "engine/flows/SelfProtectionCheck.h"
 #include "engine/host/FtpFetch.h"
 #include "engine/host/HostTrade.h"
 #include "engine/windows/FirmwareUpdateWindow.h"
 
 #include <cstdint>
 
+class CCardWindows;
 class CMessagePresenter;
 
 // The engine behind the exports that run flows. It owns the objects those flows use
@@ -23,6 +25,7 @@ public:
     CTransactionWorkArea& WorkArea() { return m_work; }
     CHostTrade& HostTrade() { return m_hostTrade; }
     CReaderOps& ReaderOps() { return m_readerOps; }
+    CSelfProtectionCheck& SelfProtection() { return m_selfCheck; }
 
     // Flow routines, one per export; arguments as the exports receive them.
     int AuthIC(char* result, int readerPort, int padPort, const char* hostIp, int hostPort, const char* tradeCode,
@@ -31,6 +34,7 @@ public:
                const char* taxFree, const char* orgAuNo, const char* orgTradeDate, const char* receiptKind,
                const char* customerNo, const char* extra1, const char* extra2, const char* extra3,
                const char* extra4, const char* signFile, int touchSign, int noCvmLimit);
+    // The reader's self-protection check: automatic before a trade, manual on request.
     int SelfCheck(int readerPort, bool automatic);
     int Firmware(char* result, const char* swVersion, int readerPort, const char* hostIp, int hostPort,
                  const char* termId, const char* mchData);
@@ -45,6 +49,7 @@ private:
     // Built in this order, destroyed in reverse.
     CHostTrade m_hostTrade;
     CReaderOps m_readerOps;
+    CSelfProtectionCheck m_selfCheck{m_readerOps}; // holds the history file
     CFtpFetch m_ftpFetch;
     CFirmwareUpdateWindow m_firmwareWindow;
     CTransactionWorkArea m_work;

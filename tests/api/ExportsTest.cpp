@@ -1,6 +1,7 @@
 #include "engine/api/EngineApp.h"
 #include "engine/api/RoderOZ.h"
 #include "engine/api/TransactionWorkArea.h"
+#include "support/TempPrefix.h"
 
 #include <gtest/gtest.h>
 
@@ -53,20 +54,19 @@ TEST(EngineLibrary, TheProgramNeedsTheLibraryAtLoadTime)
 
 TEST(EngineLibrary, CallsWhoseFlowsAreStillToComeTouchNothing)
 {
+    CTempPrefix prefix; // no reader on any port
     char record[432];
     std::memset(record, ' ', sizeof(record));
     EXPECT_EQ(AuthICRequest(record, 1, 0, "127.0.0.1", 9100, "F1", "0", "3148995292", "RIVARUVERO", "I", "00",
                             "000000001004", "0", "0", "0", " ", " ", " ", " ", " ", " ", " ", " ", "./outfile.bmp",
                             nullptr, 0, 50000),
-              RZ_NOT_SENT);
+              RZ_PORT_NOT_OPENED); // the self-protection check comes first and finds no reader
     EXPECT_EQ(std::string(record, sizeof(record)), std::string(432, ' '));
     char firmware[145];
     std::memset(firmware, ' ', sizeof(firmware));
     // The renewal runs; with no reader on the port it ends before the host is asked.
     EXPECT_EQ(Firmware(firmware, "1009", 1, "127.0.0.1", 9100, "3148995292", "RIVARUVERO"), RZ_PORT_NOT_OPENED);
     EXPECT_EQ(std::string(firmware, sizeof(firmware)), std::string(145, ' '));
-    EXPECT_EQ(RequestSelfScr(1), RZ_NOT_SENT);
-    EXPECT_EQ(ScrViewRequest("20261212"), RZ_NOT_SENT);
 }
 
 TEST(TransactionWorkArea, WipeClearsEverySensitiveField)

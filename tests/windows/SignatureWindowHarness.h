@@ -12,6 +12,7 @@
 #include "engine/windows/WindowApplication.h"
 #include "platform/Cp949.h"
 #include "platform/Prefix.h"
+#include "support/ReadersimInProcess.h"
 #include "support/TempPrefix.h"
 #include "tools/readersim/ReaderSimPty.h"
 #include "tools/readersim/ReaderSimScenarioParser.h"
@@ -48,35 +49,12 @@ inline bool WaitUntil(const std::function<bool()>& condition, int waitMs = kWait
 }
 
 // readersim on COM`port` of the current prefix, in this process.
-class CInProcessReadersim {
+class CInProcessReadersim : public ::CReadersimInProcess {
 public:
-    CInProcessReadersim(int port, const std::string& scenarioJson)
-    {
-        CReaderSimScenario scenario = CReaderSimScenario::Default();
-        std::string error;
-        if (!scenarioJson.empty() && !CReaderSimScenarioParser::Parse(scenarioJson, scenario, error))
-            ADD_FAILURE() << "scenario: " << error;
-        m_pty = std::make_unique<CReaderSimPty>();
-        if (!m_pty->Open(port, error))
-            ADD_FAILURE() << "pseudo-terminal: " << error;
-        m_simulator = std::make_unique<CReaderSimulator>(m_pty->MasterFd(), std::move(scenario));
-        m_thread = std::thread([this] { m_simulator->Run(); });
-    }
-    ~CInProcessReadersim() { Stop(); }
-    CInProcessReadersim(const CInProcessReadersim&) = delete;
-    CInProcessReadersim& operator=(const CInProcessReadersim&) = delete;
+    using ::CReadersimInProcess::CReadersimInProcess;
 
-    // The reader goes away: its end of the line closes.
-    void HangUp()
-    {
-        Stop();
-        m_pty.reset();
-    }
-
-    // Every frame the reader received, whole, in order.
-    std::vector<Bytes> Received() const { return m_simulator->Received(); }
-    // Their code bytes (the marker for a status frame), once at least `atLeast` arrived:
-    // the last frame of a routine may still be on the line when it returns.
+    // The received frames' code bytes (the marker for a status frame), once at least
+    // `atLeast` arrived: the last frame of a routine may still be on the line when it returns.
     std::vector<int> Codes(std::size_t atLeast = 0) const
     {
         WaitUntil([&] { return Received().size() >= atLeast; });
@@ -86,28 +64,6 @@ public:
                 codes.push_back(frame[CReaderFrame::CodeOffset]);
         return codes;
     }
-    // The data bytes of the received frames with code `code`.
-    std::vector<Bytes> DataOf(std::uint8_t code) const
-    {
-        std::vector<Bytes> out;
-        for (const Bytes& frame : Received())
-            if (frame.size() > CReaderFrame::Overhead && frame[CReaderFrame::CodeOffset] == code)
-                out.emplace_back(frame.begin() + CReaderFrame::DataOffset, frame.end() - CReaderFrame::TrailerSize);
-        return out;
-    }
-
-private:
-    void Stop()
-    {
-        if (m_thread.joinable()) {
-            m_simulator->Stop();
-            m_thread.join();
-        }
-    }
-
-    std::unique_ptr<CReaderSimPty> m_pty;
-    std::unique_ptr<CReaderSimulator> m_simulator;
-    std::thread m_thread;
 };
 
 // Calls `step` with each window the routine under test shows (0 for the first), inside

@@ -26,7 +26,8 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int kPort = 1;
-constexpr int kSettleMs = 500;  // the window is up and painted
+constexpr int kSettleMs = 500;        // the window is up and painted
+constexpr int kReadyLimitMs = 10000;  // bound of the wait for what a window is to show
 
 std::vector<SWindowShot>& Shots = CWindowShots::All();
 
@@ -49,6 +50,8 @@ bool Shoot(const SWindowShot& shot, const fs::path& file)
         }
     }
     bool saved = false;
+    bool shown = false;
+    bool prepared = false;
     QPointer<QDialog> seen;
     QElapsedTimer up;
     QTimer poll;
@@ -59,18 +62,31 @@ bool Shoot(const SWindowShot& shot, const fs::path& file)
             return;
         if (dialog != seen) {
             seen = dialog;
+            shown = true;
             up.start();
         }
         if (up.elapsed() < kSettleMs)
             return;
-        saved = dialog->grab().save(QString::fromStdString(file.string()), "PNG");
+        if (!prepared && shot.prepare)
+            shot.prepare(*dialog);
+        prepared = true;
+        const bool ready = !shot.ready || shot.ready(*dialog);
+        if (!ready && up.elapsed() < kSettleMs + kReadyLimitMs)
+            return;
+        if (ready) {
+            saved = dialog->grab().save(QString::fromStdString(file.string()), "PNG");
+            if (!saved)
+                std::cerr << shot.name << ": cannot write " << file.string() << "\n";
+        } else {
+            std::cerr << shot.name << ": the window did not show what its picture is for\n";
+        }
         poll.stop();
         dialog->reject();
     });
     poll.start();
     shot.show(kPort);
     poll.stop();
-    if (!saved)
+    if (!shown)
         std::cerr << shot.name << ": the window was not shown\n";
     return saved;
 }
@@ -107,7 +123,9 @@ int main(int argc, char** argv)
     }
     ::setenv("RIVARUVERO_PREFIX", prefix.c_str(), 1);
     QApplication app(argc, argv);
+    // No window closes by itself before its picture.
     CConfigStore::WriteProfileString("CONFIG", "POPUP", "30");
+    CConfigStore::WriteProfileString("CONFIG", "AUTOSIGN", "30");
 
     std::error_code ec;
     fs::create_directories(out, ec);
