@@ -1,6 +1,7 @@
 #include "engine/windows/FirmwareUpdateWindow.h"
 
 #include "engine/host/FirmwareFile.h"
+#include "engine/reader/ReaderPortSession.h"
 #include "engine/windows/FirmwareProgressDialog.h"
 #include "engine/windows/MessagePresenter.h"
 #include "engine/windows/WindowApplication.h"
@@ -13,18 +14,6 @@ namespace {
 
 constexpr const char* kCaption = "ZEZER";
 constexpr const char* kWorkerName = "rz-firmware";
-
-// Closes the link when the update leaves, on every path.
-class CPortSession {
-public:
-    explicit CPortSession(CReaderLink& link) : m_link(link) {}
-    ~CPortSession() { m_link.Close(); }
-    CPortSession(const CPortSession&) = delete;
-    CPortSession& operator=(const CPortSession&) = delete;
-
-private:
-    CReaderLink& m_link;
-};
 
 std::string_view UpToZero(std::string_view text) { return text.substr(0, text.find('\0')); }
 
@@ -67,7 +56,7 @@ EFirmwareUpdateResult CFirmwareUpdateWindow::UpdateReaderFirmware(int port, std:
         return Refuse(EFirmwareUpdateResult::PortNotOpened, "Port Open Error");
     EFirmwareUpdateResult result = EFirmwareUpdateResult::Ok;
     {
-        const CPortSession closing(m_link);
+        const CReaderPortSession closing(m_link);
         std::memset(m_updateId, 0, sizeof(m_updateId));
         updateId = UpToZero(updateId);
         std::memcpy(m_updateId, updateId.data(), std::min(updateId.size(), sizeof(m_updateId)));
