@@ -12,4 +12,8 @@ public:
     // The message box the agent shows on the PC after a card lock or release, or
     // nullptr for none.
     static const char* CardMessage(int result);
+
+    // The report of a maintenance operation's result (a reader or host failure), or
+    // nullptr for a result that has none.
+    static const char* MaintenanceMessage(int result);
 };

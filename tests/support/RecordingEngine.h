@@ -3,6 +3,7 @@
 // its arguments as the engine would read them (text fields up to their width).
 #include "agent/EngineCalls.h"
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -18,6 +19,8 @@ struct CRecordingEngine {
     // Writes the engine's record into the output buffer when a call succeeds.
     static inline std::function<void(char*)> fill;
     static inline std::string cardState = "01";
+    // What RequestInfo writes into its four buffers when it succeeds.
+    static inline std::vector<std::string> info = {"READER-NAME", "V1.00", "INFO2", "I3"};
     // Runs inside every call once it is recorded, as the engine's windows would (a nested
     // event loop, say).
     static inline std::function<void()> inside;
@@ -28,6 +31,7 @@ struct CRecordingEngine {
         result = 0;
         fill = nullptr;
         cardState = "01";
+        info = {"READER-NAME", "V1.00", "INFO2", "I3"};
         inside = nullptr;
     }
 
@@ -114,6 +118,42 @@ struct CRecordingEngine {
         return result;
     }
 
+    static int32_t SelfScr(int32_t reader)
+    {
+        calls.push_back({"RequestSelfScr", {Int(reader)}});
+        Inside();
+        return result;
+    }
+    static int32_t Info(int32_t reader, char* name, char* info1, char* info2, char* info3)
+    {
+        calls.push_back({"RequestInfo", {Int(reader)}});
+        Inside();
+        char* const out[] = {name, info1, info2, info3};
+        const std::size_t widths[] = {33, 11, 6, 3};
+        if (result == 0)
+            for (std::size_t i = 0; i < 4 && i < info.size(); ++i)
+                std::memcpy(out[i], info[i].data(), std::min(info[i].size(), widths[i]));
+        return result;
+    }
+    static int32_t Verify(char* out, int32_t reader, const char* ip, int32_t port, const char* termId, const char* mch)
+    {
+        calls.push_back({"VerifyRequest", {"out", Int(reader), Field(ip, 1025), Int(port), Field(termId, 10), Field(mch, 20)}});
+        return Finish(out);
+    }
+    static int32_t ScrView(const char* day)
+    {
+        calls.push_back({"ScrViewRequest", {Field(day, 8)}});
+        Inside();
+        return result;
+    }
+    static int32_t Firmware(char* out, const char* version, int32_t reader, const char* ip, int32_t port,
+                            const char* termId, const char* mch)
+    {
+        calls.push_back({"Firmware", {"out", Field(version, 4), Int(reader), Field(ip, 1025), Int(port),
+                                      Field(termId, 10), Field(mch, 20)}});
+        return Finish(out);
+    }
+
     static CEngineCalls Table()
     {
         CEngineCalls t;
@@ -124,6 +164,11 @@ struct CRecordingEngine {
         t.cardAccept = &Accept;
         t.cardEject = &Eject;
         t.requestCardState = &State;
+        t.requestSelfScr = &SelfScr;
+        t.requestInfo = &Info;
+        t.verifyRequest = &Verify;
+        t.scrViewRequest = &ScrView;
+        t.firmware = &Firmware;
         return t;
     }
 };
