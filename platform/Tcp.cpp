@@ -73,37 +73,49 @@ std::uint16_t CTcp::LocalPort(int fd)
 
 CUniqueFd CTcp::Connect(const std::string& host, int port, int timeoutMs)
 {
-    if (port <= 0 || port > 65535 || host.empty())
+    CUniqueFd fd = Stream();
+    if (!fd.Valid() || !ConnectWithin(fd.Get(), host, port, timeoutMs))
         return {};
+    return fd;
+}
+
+CUniqueFd CTcp::Stream()
+{
+    return CUniqueFd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+}
+
+bool CTcp::ConnectWithin(int fd, const std::string& host, int port, int timeoutMs)
+{
+    if (fd < 0 || port <= 0 || port > 65535 || host.empty())
+        return false;
     addrinfo hints{};
     hints.ai_family = AF_INET;
     hints.ai_socktype = SOCK_STREAM;
     addrinfo* result = nullptr;
     const std::string service = std::to_string(port);
     if (::getaddrinfo(host.c_str(), service.c_str(), &hints, &result) != 0 || result == nullptr)
-        return {};
-    CUniqueFd fd(::socket(result->ai_family, SOCK_STREAM | SOCK_CLOEXEC, 0));
-    if (!fd.Valid() || !SetNonBlocking(fd.Get(), true)) {
+        return false;
+    if (!SetNonBlocking(fd, true)) {
         ::freeaddrinfo(result);
-        return {};
+        return false;
     }
-    int rc = ::connect(fd.Get(), result->ai_addr, result->ai_addrlen);
+    int rc = ::connect(fd, result->ai_addr, result->ai_addrlen);
     ::freeaddrinfo(result);
     if (rc != 0) {
         if (errno != EINPROGRESS)
-            return {};
-        if (WaitWritable(fd.Get(), timeoutMs) != Wait::Ready)
-            return {};
+            return false;
+        if (WaitWritable(fd, timeoutMs) != Wait::Ready)
+            return false;
         int soError = 0;
         socklen_t len = sizeof(soError);
-        if (::getsockopt(fd.Get(), SOL_SOCKET, SO_ERROR, &soError, &len) != 0 || soError != 0)
-            return {};
+        if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &soError, &len) != 0 || soError != 0)
+            return false;
     }
-    if (!SetNonBlocking(fd.Get(), false))
-        return {};
+    if (!SetNonBlocking(fd, false))
+        return false;
     int yes = 1;
-    ::setsockopt(fd.Get(), IPPROTO_TCP, TCP_NODELAY, &yes, sizeof(yes));
-    return fd;
+    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof(yes));
+    return true;
 }
 
 CTcp::Wait CTcp::WaitReadable(int fd, int timeoutMs) { return PollFor(fd, POLLIN, timeoutMs); }

@@ -20,6 +20,11 @@ public:
     // Connects to a dotted IPv4 address or host name within timeoutMs. Returns a
     // blocking socket, or an invalid one on failure or time-out.
     static CUniqueFd Connect(const std::string& host, int port, int timeoutMs);
+    // The same in two steps, for callers that tell a socket that could not be made from a
+    // connection that failed: a new IPv4 stream socket (close-on-exec), then its connect
+    // within timeoutMs, after which it is blocking again. False on failure or time-out.
+    static CUniqueFd Stream();
+    static bool ConnectWithin(int fd, const std::string& host, int port, int timeoutMs);
 
     // Waits until fd is readable (or writable) for at most timeoutMs (-1: no bound,
     // only for callers woken by other means). Hang-up counts as readable.

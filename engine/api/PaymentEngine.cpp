@@ -3,10 +3,12 @@
 #include "engine/api/RoderOZ.h"
 #include "engine/flows/CashICFlow.h"
 #include "engine/flows/CreditFlow.h"
+#include "engine/flows/FirmwareFlow.h"
 
 CPaymentEngine::CPaymentEngine(CMessagePresenter& presenter, CCardWindows& cardWindows,
                                CSignatureWindows& signatureWindows)
-    : m_cardWindows(cardWindows), m_signatureWindows(signatureWindows), m_hostTrade(presenter)
+    : m_cardWindows(cardWindows), m_signatureWindows(signatureWindows), m_hostTrade(presenter),
+      m_ftpFetch(presenter), m_firmwareWindow(presenter)
 {
 }
 
@@ -38,9 +40,15 @@ int CPaymentEngine::SelfCheck(int readerPort, bool automatic)
     return m_selfCheck.Run(readerPort, automatic, m_cardWindows);
 }
 
-int CPaymentEngine::Firmware(char*, const char*, int, const char*, int, const char*, const char*)
+int CPaymentEngine::Firmware(char* result, const char* swVersion, int readerPort, const char* hostIp, int hostPort,
+                             const char* termId, const char* mchData)
 {
-    return RZ_NOT_SENT;
+    const int outcome = CFirmwareFlow(m_readerOps, m_hostTrade, m_ftpFetch, m_firmwareWindow)
+                            .Run(result, swVersion, readerPort, hostIp, hostPort, termId, mchData);
+    // A failed or timed-out host exchange returns at once, without the wipe.
+    if (outcome != RZ_HOST_ERROR && outcome != RZ_HOST_TIMEOUT)
+        m_work.Wipe();
+    return outcome;
 }
 
 int CPaymentEngine::CashIC(char* result, int readerPort, int padPort, const char* hostIp, int hostPort,

@@ -2,7 +2,9 @@
 #include "engine/api/TransactionWorkArea.h"
 #include "engine/flows/ReaderOps.h"
 #include "engine/flows/SelfProtectionCheck.h"
+#include "engine/host/FtpFetch.h"
 #include "engine/host/HostTrade.h"
+#include "engine/windows/FirmwareUpdateWindow.h"
 
 #include <cstdint>
 
@@ -48,5 +50,7 @@ private:
     CHostTrade m_hostTrade;
     CReaderOps m_readerOps;
     CSelfProtectionCheck m_selfCheck{m_readerOps}; // holds the history file
+    CFtpFetch m_ftpFetch;
+    CFirmwareUpdateWindow m_firmwareWindow;
     CTransactionWorkArea m_work;
 };

@@ -61,3 +61,25 @@ int CExportResults::FromWindow(EWindowResult result)
     }
     return RZ_CANCELLED;
 }
+
+int CExportResults::FromFetch(EFtpResult result)
+{
+    return result == EFtpResult::Ok ? RZ_OK : RZ_PORT_NOT_OPENED;
+}
+
+int CExportResults::FromFirmwareUpdate(EFirmwareUpdateResult result)
+{
+    switch (result) {
+    case EFirmwareUpdateResult::Ok:
+        return RZ_OK;
+    case EFirmwareUpdateResult::PortNotOpened:
+        return RZ_PORT_NOT_OPENED;
+    case EFirmwareUpdateResult::FileError:
+        return RZ_READER_FAILED;
+    case EFirmwareUpdateResult::KeyOrDecrypt:
+        return RZ_REPLY_WRONG;
+    case EFirmwareUpdateResult::BlockRefused:
+        return RZ_CANCELLED;
+    }
+    return RZ_CANCELLED;
+}

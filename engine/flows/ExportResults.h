@@ -1,6 +1,8 @@
 #pragma once
 #include "engine/flows/CardWindows.h"
+#include "engine/flows/FirmwareUpdater.h"
 #include "engine/flows/ReaderOpsResult.h"
+#include "engine/host/FtpResult.h"
 #include "engine/host/HostResult.h"
 
 // The one place where the results of the layers below become the exports' result codes
@@ -16,4 +18,8 @@ public:
     static int FromReaderOps(EReaderOpsResult result);
     // A customer window's end as the flows report it: its own code (-1 to -5, 0 done).
     static int FromWindow(EWindowResult result);
+    // The firmware file transfer: Failed -1 (the same number as a port that did not open).
+    static int FromFetch(EFtpResult result);
+    // The reader's firmware update: its own code (-1, -2, -4, -5, 0 done).
+    static int FromFirmwareUpdate(EFirmwareUpdateResult result);
 };

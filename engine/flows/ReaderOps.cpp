@@ -6,6 +6,7 @@
 #include "engine/host/HostMessageBuilder.h"
 #include "engine/host/HostMessageLayouts.h"
 #include "engine/host/HostTrade.h"
+#include "engine/reader/ReaderPortSession.h"
 #include "platform/SecureWipe.h"
 #include "platform/WipeGuard.h"
 #include "platform/WipedBuffer.h"
@@ -15,18 +16,6 @@
 namespace {
 
 using R = EReaderOpsResult;
-
-// Closes the link when an operation leaves, on every path.
-class CPortSession {
-public:
-    explicit CPortSession(CReaderLink& link) : m_link(link) {}
-    ~CPortSession() { m_link.Close(); }
-    CPortSession(const CPortSession&) = delete;
-    CPortSession& operator=(const CPortSession&) = delete;
-
-private:
-    CReaderLink& m_link;
-};
 
 // A reply field as text: its bytes, then a terminator (`out` holds one more byte).
 template <std::size_t N, typename TByte, std::size_t Width>
@@ -89,7 +78,7 @@ EReaderOpsResult CReaderOps::RunSession(int port, const SSession& session)
 {
     if (m_link.Open(port, kBaud) != EReaderResult::Ok)
         return R::PortNotOpened;
-    CPortSession closing(m_link);
+    const CReaderPortSession closing(m_link);
     if (session.command && session.command() != EReaderResult::Ok)
         return R::ReaderFailed;
     if (session.request && session.request() != EReaderResult::Ok)

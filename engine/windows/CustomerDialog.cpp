@@ -64,6 +64,13 @@ QLineEdit* CCustomerDialog::AddEdit(int maxLength)
     return edit;
 }
 
+QHBoxLayout* CCustomerDialog::AddRow()
+{
+    auto* row = new QHBoxLayout;
+    m_lines->addLayout(row);
+    return row;
+}
+
 QPushButton* CCustomerDialog::AddButton(std::string_view cp949, bool confirms)
 {
     auto* button = new QPushButton(FromCp949(cp949), this);

@@ -28,6 +28,8 @@ public:
 
     QLabel* AddLine(std::string_view cp949, bool emphasised = false);
     QLineEdit* AddEdit(int maxLength);
+    // A row of controls side by side, in the place of the next line.
+    QHBoxLayout* AddRow();
     // A button that confirms (like Enter) or cancels (like Esc).
     QPushButton* AddButton(std::string_view cp949, bool confirms);
     // A one-shot limit in milliseconds, started when the window opens (0: at once).

@@ -64,7 +64,8 @@ TEST(EngineLibrary, CallsWhoseFlowsAreStillToComeTouchNothing)
     EXPECT_EQ(std::string(record, sizeof(record)), std::string(432, ' '));
     char firmware[145];
     std::memset(firmware, ' ', sizeof(firmware));
-    EXPECT_EQ(Firmware(firmware, "1009", 1, "127.0.0.1", 9100, "3148995292", "RIVARUVERO"), RZ_NOT_SENT);
+    // The renewal runs; with no reader on the port it ends before the host is asked.
+    EXPECT_EQ(Firmware(firmware, "1009", 1, "127.0.0.1", 9100, "3148995292", "RIVARUVERO"), RZ_PORT_NOT_OPENED);
     EXPECT_EQ(std::string(firmware, sizeof(firmware)), std::string(145, ' '));
 }
 

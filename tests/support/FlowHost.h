@@ -26,6 +26,11 @@ public:
     // Port 1 when nobody listens: connections there are refused.
     int Port() const { return m_host ? m_host->Port() : 1; }
     std::vector<std::string> Requests() const { return m_host ? m_host->Requests() : std::vector<std::string>{}; }
+    // Everything it recorded, the file server's command lines (kind "ftp") among them.
+    std::vector<CHostsimProcess::SRecord> Records() const
+    {
+        return m_host ? m_host->Records() : std::vector<CHostsimProcess::SRecord>{};
+    }
 
     CRecordingPresenter presenter; // the host layer's message boxes
     CHostTrade trade{presenter};

@@ -79,6 +79,8 @@ SHostSimBehaviour CHostSimScenario::Resolve(std::size_t index, const std::string
 
 bool CHostSimScenario::Validate(std::string* error) const
 {
+    if (!m_fileServer.Validate(error))
+        return false;
     SHostSimBehaviour scratch;
     if (!Apply(m_default, &scratch, error))
         return false;

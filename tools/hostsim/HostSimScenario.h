@@ -1,5 +1,6 @@
 #pragma once
 #include "tools/hostsim/HostSimBehaviour.h"
+#include "tools/hostsim/HostSimFileSettings.h"
 
 #include <cstddef>
 #include <map>
@@ -20,6 +21,8 @@ public:
     SHostSimLayer& Default() { return m_default; }
     std::map<std::string, SHostSimLayer>& Types() { return m_types; }
     std::vector<SHostSimLayer>& Connections() { return m_connections; }
+    SHostSimFileSettings& FileServer() { return m_fileServer; }
+    const SHostSimFileSettings& FileServer() const { return m_fileServer; }
 
     // The behaviour of connection `index` (0-based) carrying a request of `tradeType`.
     SHostSimBehaviour Resolve(std::size_t index, const std::string& tradeType) const;
@@ -33,4 +36,5 @@ private:
     SHostSimLayer m_default;
     std::map<std::string, SHostSimLayer> m_types;
     std::vector<SHostSimLayer> m_connections;
+    SHostSimFileSettings m_fileServer;
 };

@@ -57,6 +57,40 @@ bool ToLayer(const QJsonValue& value, const std::string& where, SHostSimLayer* l
     return true;
 }
 
+// The file server's settings: texts and numbers by name.
+bool ToFileSettings(const QJsonValue& value, SHostSimFileSettings* settings, std::string* error)
+{
+    using S = SHostSimFileSettings;
+    static constexpr std::pair<const char*, std::string S::*> kTexts[] = {
+        {"key", &S::key}, {"user", &S::user}, {"password", &S::password}, {"file", &S::file}, {"fault", &S::fault}};
+    static constexpr std::pair<const char*, long S::*> kNumbers[] = {
+        {"size", &S::size}, {"length", &S::length}, {"faultSession", &S::faultSession}, {"holdMs", &S::holdMs}};
+    if (!value.isObject()) {
+        *error = "fileServer: not an object";
+        return false;
+    }
+    const QJsonObject object = value.toObject();
+    for (auto it = object.begin(); it != object.end(); ++it) {
+        const std::string key = it.key().toStdString();
+        bool known = false;
+        for (const auto& [name, member] : kTexts)
+            if (key == name && it.value().isString()) {
+                settings->*member = it.value().toString().toStdString();
+                known = true;
+            }
+        for (const auto& [name, member] : kNumbers)
+            if (key == name && it.value().isDouble()) {
+                settings->*member = static_cast<long>(it.value().toDouble());
+                known = true;
+            }
+        if (!known) {
+            *error = "fileServer: unknown setting or wrong type \"" + key + "\"";
+            return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 bool CHostSimScenarioFile::Parse(const std::string& json, CHostSimScenario* scenario, std::string* error)
@@ -99,6 +133,9 @@ bool CHostSimScenarioFile::Parse(const std::string& json, CHostSimScenario* scen
                     return false;
                 scenario->Connections().push_back(layer);
             }
+        } else if (key == "fileServer") {
+            if (!ToFileSettings(it.value(), &scenario->FileServer(), error))
+                return false;
         } else if (key != "comment") {
             *error = "unknown key \"" + key + "\"";
             return false;

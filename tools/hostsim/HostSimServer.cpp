@@ -155,7 +155,14 @@ void CHostSimServer::Serve(int fd, std::size_t connection)
         return;
     }
 
-    const SHostSimBehaviour behaviour = m_scenario.Resolve(connection - 1, type);
+    SHostSimBehaviour behaviour = m_scenario.Resolve(connection - 1, type);
+    if (kind.response == &CHostMessageLayouts::kTmsResponse && m_fileServerPort != 0) {
+        const SHostSimFileSettings& files = m_scenario.FileServer();
+        behaviour.fields.emplace("FtpPort", std::to_string(m_fileServerPort));
+        behaviour.fields.emplace("FtpUser", files.user);
+        behaviour.fields.emplace("FtpPassword", files.password);
+        behaviour.fields.emplace("FileName", files.file);
+    }
     const std::string response = CHostSimResponder::Build(request, behaviour, connection);
     const std::size_t cut = behaviour.cutAt >= 0 ? std::min<std::size_t>(behaviour.cutAt, response.size())
                                                  : response.size() / 2;

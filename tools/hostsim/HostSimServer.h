@@ -23,6 +23,10 @@ public:
     // were served. Returns the number served.
     std::size_t Run(std::size_t maxConnections, const std::atomic<bool>& stop);
 
+    // The file server the firmware information answers name (its port and the scenario's
+    // user, password and file), unless the scenario's fields say otherwise.
+    void SetFileServer(std::uint16_t port) { m_fileServerPort = port; }
+
     // How long the host waits for a request or an acknowledgement to arrive.
     void SetReceiveWaitMs(int ms) { m_receiveWaitMs = ms; }
 
@@ -41,4 +45,5 @@ private:
     CUniqueFd m_listen;
     std::uint16_t m_port = 0;
     int m_receiveWaitMs = 20000;
+    std::uint16_t m_fileServerPort = 0;
 };
