@@ -35,10 +35,9 @@ EReaderResult CReaderFirmwareCommands::Exchange(std::string_view updateId, std::
     if (block.empty() || block.size() > kMaxBlockLength || imageLength >= kNumberLimit || sentCount >= kNumberLimit)
         return EReaderResult::Bad;
 
-    // Stale bytes go, but without the usual wait for more: the reader answered the block
-    // before, and 100 ms per block would add half again to the transfer's pauses. The
-    // discard reads into the frame buffer: the request is built after it.
-    m_link.DiscardPending();
+    // Stale bytes go, with the link's usual short wait for late ones; the discard reads
+    // into the frame buffer, so the request is built after it.
+    m_link.DiscardInput();
     constexpr const CWireLayout& R = L::kFirmwareBlock;
     std::uint8_t* const buffer = m_link.Buffer();
     const CReaderFieldWriter request(buffer, CReaderLink::kBufferSize, R);

@@ -101,8 +101,7 @@ public:
 
     // Waits up to 100 ms for input, then drops whatever is buffered.
     void DiscardInput();
-    // Drops whatever is buffered now, without waiting for more (the firmware transfer, whose
-    // reader has answered every block before the next one goes).
+    // Drops whatever is buffered now, without waiting for more.
     void DiscardPending();
 
     static std::uint8_t ResponseCode(const std::uint8_t* frame) { return frame[CReaderFrame::CodeOffset]; }
