@@ -1,5 +1,5 @@
 #pragma once
-#include "platform/SecureWipe.h"
+#include "platform/WipedArea.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -10,7 +10,7 @@
 // reader's answer. Texts carry a terminating zero byte after their width; which fields a
 // read fills depends on the transaction type (hexadecimal text for the IC types, raw
 // blocks for cash IC type "03"). Wiped when built and when it goes.
-struct SCardOutputs {
+struct SCardOutputs : CWipedArea<SCardOutputs> {
     char block1[33];            // identification block
     char block2[41];            // card number text as the reader masks it
     char block3Hex[21];         // key serial number, 10 bytes as hexadecimal text
@@ -29,9 +29,6 @@ struct SCardOutputs {
 
     SCardOutputs() { Wipe(); }
     ~SCardOutputs() { Wipe(); }
-    SCardOutputs(const SCardOutputs&) = delete;
-    SCardOutputs& operator=(const SCardOutputs&) = delete;
-    void Wipe() noexcept { CSecureWipe::Wipe(this, sizeof(*this)); }
 };
 
 // How a customer window ended; the values are the windows' result codes, which the

@@ -9,7 +9,7 @@
 // The signature as a signature window hands it back: the record the flow sends to the
 // host (1087 bytes at most) and, from the separate pad, its 16-byte header and the 32
 // bytes that follow the data. Wiped when built and when it goes.
-struct SSignatureOutputs {
+struct SSignatureOutputs : CWipedArea<SSignatureOutputs> {
     static constexpr std::size_t kCapacity = 1087;
 
     std::uint8_t record[kCapacity];
@@ -19,9 +19,6 @@ struct SSignatureOutputs {
 
     SSignatureOutputs() { Wipe(); }
     ~SSignatureOutputs() { Wipe(); }
-    SSignatureOutputs(const SSignatureOutputs&) = delete;
-    SSignatureOutputs& operator=(const SSignatureOutputs&) = delete;
-    void Wipe() noexcept { CSecureWipe::Wipe(this, sizeof(*this)); }
 };
 
 // The three ways the customer signs, as the credit flow calls them. Each writes the
