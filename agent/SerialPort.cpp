@@ -203,10 +203,12 @@ bool CSerialPort::SState::DrainIntoRing()
         const ssize_t n = ::read(device.Fd(), chunk, sizeof(chunk));
         if (n < 0 && errno == EINTR)
             continue;
-        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+        // A raw line without a minimum count reads 0 (or EAGAIN) once it is empty; a
+        // hang-up shows in the poll result.
+        if (n == 0 || (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)))
             return true;
-        if (n <= 0)
-            return false;  // end of line or read error: the far end is gone
+        if (n < 0)
+            return false;  // read error: the far end is gone
         if (!ring.PutChunk(chunk, static_cast<std::size_t>(n)))
             Notify("m_QueueRead FULL!");
     }
