@@ -14,7 +14,7 @@
 class CReceiptPicture {
 public:
     static constexpr int kColumns = 42;
-    static constexpr int kMaxRows = 2000;
+    static constexpr int kMaxRows = 1000;  // keeps the picture below the 32767 pixels a painter can draw on
 
     static QImage Render(const std::vector<SPrinterItem>& items);
     // Render() saved as PNG; false with a reason in `error`.

@@ -88,6 +88,9 @@ int Render(const SOptions& options)
 
 int Capture(const SOptions& options)
 {
+    std::signal(SIGINT, OnSignal);
+    std::signal(SIGTERM, OnSignal);
+    std::signal(SIGHUP, OnSignal);
     CPrinterCapture printer;
     std::string error;
     if ((!options.record.empty() && !printer.SetRecordFile(options.record, error)) || !printer.Start(options.port, error)) {
@@ -95,9 +98,6 @@ int Capture(const SOptions& options)
         return 1;
     }
     std::cout << "printercap: COM" << options.port << " ready at " << printer.LinkPath().string() << std::endl;
-    std::signal(SIGINT, OnSignal);
-    std::signal(SIGTERM, OnSignal);
-    std::signal(SIGHUP, OnSignal);
     // Each finished line is shown as it arrives; the waits are bounded, so a signal or
     // the end of the time is seen within half a second.
     constexpr int kLookMs = 500;
