@@ -152,14 +152,23 @@ TEST(ReceiptLines, ShopDetailsComeFromTheDownKey)
     EXPECT_EQ(shop.address, "");
 }
 
-TEST(ReceiptPrinter, CardReceiptReachesThePrinterByteForByte)
-{
+// A card sale's receipt lines and the printer capture on the printer's port.
+class ReceiptOnCapture : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string error;
+        ASSERT_TRUE(printer.Start(kPort, error)) << error;
+        ASSERT_TRUE(lines.Format(Record(STrade{}).c_str(), kInputs, kShop));
+    }
+
     CTempPrefix prefix;
     CPrinterCapture printer;
-    std::string error;
-    ASSERT_TRUE(printer.Start(kPort, error)) << error;
     CReceiptLines lines;
-    ASSERT_TRUE(lines.Format(Record(STrade{}).c_str(), kInputs, kShop));
+};
+
+TEST_F(ReceiptOnCapture, CardReceiptReachesThePrinterByteForByte)
+{
     ASSERT_EQ(CReceiptPrinter::PrintReceipt(kPort, lines), 0);
     ASSERT_TRUE(printer.WaitForReceipts(1, 10000));
 
@@ -211,15 +220,8 @@ TEST(ReceiptPrinter, PortThatCannotOpenOrIsOpenAlreadyGivesMinusOne)
     EXPECT_EQ(CReceiptPrinter::PrintReceipt(kPort, lines), 0);
 }
 
-TEST(ReceiptPrinter, PrinterThatGoesAwayMidReceiptLosesTheRestQuietly)
+TEST_F(ReceiptOnCapture, PrinterThatGoesAwayMidReceiptLosesTheRestQuietly)
 {
-    CTempPrefix prefix;
-    CPrinterCapture printer;
-    std::string error;
-    ASSERT_TRUE(printer.Start(kPort, error)) << error;
-    CReceiptLines lines;
-    ASSERT_TRUE(lines.Format(Record(STrade{}).c_str(), kInputs, kShop));
-
     CReceiptPrinter receipt;
     ASSERT_EQ(receipt.Open(kPort, 9600), 0);
     receipt.PrintLine(lines.Lines()[0]);
