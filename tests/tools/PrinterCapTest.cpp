@@ -89,8 +89,9 @@ TEST(PrinterStream, BadInputNeverBreaksEitherRendering)
     for (const auto& c : cases) {
         const std::vector<SPrinterItem> items = CPrinterStream::Parse(c.bytes);
         const std::string text = CReceiptText::Render(items);
-        if (!c.text.empty())
+        if (!c.text.empty()) {
             EXPECT_EQ(text, c.text);
+        }
         const QImage picture = CReceiptPicture::Render(items);
         EXPECT_FALSE(picture.isNull());
         EXPECT_LT(picture.height(), 32767) << "the picture stays drawable however long the input";
