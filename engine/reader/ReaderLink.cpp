@@ -18,10 +18,7 @@ CReaderLink::~CReaderLink()
 
 std::string CReaderLink::DeviceName(int port)
 {
-    const int n = port & 0xFF;
-    char name[16];
-    std::snprintf(name, sizeof(name), n <= 9 ? "COM%d" : "\\\\.\\COM%d", n);
-    return name;
+    return CPrefix::SerialPortName(port & 0xFF);
 }
 
 std::filesystem::path CReaderLink::DevicePath(int port)
