@@ -1,5 +1,6 @@
 #include "agent/PosConnection.h"
 
+#include <poll.h>
 #include <sys/socket.h>
 
 CPosConnection::CPosConnection(int fd, std::function<void()> onReadable)
@@ -15,4 +16,12 @@ void CPosConnection::Release(std::unique_ptr<CPosConnection> connection)
     connection->Pause();
     ::shutdown(connection->Fd(), SHUT_RDWR);
     connection.release()->deleteLater();
+}
+
+bool CPosConnection::PeerClosed() const
+{
+    pollfd watch{Fd(), POLLRDHUP, 0};
+    if (::poll(&watch, 1, 0) <= 0)
+        return false;
+    return (watch.revents & (POLLRDHUP | POLLHUP | POLLERR | POLLNVAL)) != 0;
 }

@@ -16,6 +16,9 @@ public:
     int Fd() const { return m_fd.Get(); }
     void Pause() { m_notifier.setEnabled(false); }
     void Resume() { m_notifier.setEnabled(true); }
+    // True when the peer has closed or reset the connection (bytes it sent before may
+    // still be unread).
+    bool PeerClosed() const;
 
     // Ends the connection for the peer at once. The object goes when control is back in
     // the event loop: its own notifier's signal may be the one running.
