@@ -76,9 +76,11 @@ protected:
         // engine record carries the card number, which no reply passes on.
         CRecordingEngine::fill = [this](char* out) {
             const std::size_t n = CRecordingEngine::calls.size();
-            const std::vector<std::string>& args = CRecordingEngine::calls.back().args;
-            std::memcpy(out + 4, args[5].data(), 2);
-            std::memcpy(out + 41, Blank(args[8], 20).data(), 20);
+            const CRecordingEngine::Call& call = CRecordingEngine::calls.back();
+            if (call.name == "AuthICRequest" || call.name == "CashICRequest") {
+                std::memcpy(out + 4, Blank(call.args[5], 2).data(), 2);    // the code
+                std::memcpy(out + 41, Blank(call.args[8], 20).data(), 20); // the merchant data
+            }
             std::memcpy(out + 31, TrdNo(n).data(), 10);
             std::memcpy(out + 61, answerCode.data(), 4);
             std::memcpy(out + 77, std::to_string(30000000 + n).data(), 8);
