@@ -16,11 +16,13 @@
 
 namespace {
 
-bool ReadExactly(int fd, unsigned char* data, std::size_t size)
+// Runs `io` (a read or a write) until all `size` bytes have gone through it.
+template <typename FIo>
+bool Exactly(FIo io, std::size_t size)
 {
     std::size_t done = 0;
     while (done < size) {
-        const ssize_t n = ::read(fd, data + done, size - done);
+        const ssize_t n = io(done, size - done);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
@@ -30,18 +32,14 @@ bool ReadExactly(int fd, unsigned char* data, std::size_t size)
     return true;
 }
 
+bool ReadExactly(int fd, unsigned char* data, std::size_t size)
+{
+    return Exactly([&](std::size_t at, std::size_t left) { return ::read(fd, data + at, left); }, size);
+}
+
 bool WriteExactly(int fd, const unsigned char* data, std::size_t size)
 {
-    std::size_t done = 0;
-    while (done < size) {
-        const ssize_t n = ::write(fd, data + done, size - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
+    return Exactly([&](std::size_t at, std::size_t left) { return ::write(fd, data + at, left); }, size);
 }
 
 } // namespace

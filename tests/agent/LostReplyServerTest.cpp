@@ -5,6 +5,7 @@
 #include "agent/PosLayouts.h"
 #include "agent/RequestServer.h"
 #include "config/ConfigStore.h"
+#include "engine/windows/WindowApplication.h"
 #include "platform/Prefix.h"
 #include "platform/Tcp.h"
 
@@ -58,17 +59,9 @@ protected:
     static constexpr const char* kBin = "941123";
     static constexpr const char* kCardNumber = "9411237654321987";
 
-    static void SetUpTestSuite()
-    {
-        static int argc = 1;
-        static char name[] = "test";
-        static char* argv[] = {name, nullptr};
-        if (QCoreApplication::instance() == nullptr)
-            new QCoreApplication(argc, argv);
-    }
-
     void SetUp() override
     {
+        ASSERT_TRUE(CWindowApplication::Ensure()); // the server's sockets are watched by its event loop
         CRecordingEngine::Reset();
         std::filesystem::create_directories(CPrefix::DriveC() / "Zezer");
         clock.Set(2026, 12, 7, 9, 0, 0, 0);
