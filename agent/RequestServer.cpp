@@ -127,11 +127,14 @@ void CRequestServer::OnReadable()
 
 bool CRequestServer::Deliver(const char* reply, std::size_t length)
 {
-    // The reply goes to the connection that asked, even when a newer one replaced it. A
-    // POS that has closed it would never read the reply: sending would only seem to work.
-    if (m_asking->PeerClosed())
+    // The reply goes to the connection that asked, even when a newer one replaced it.
+    const bool peerStopped = m_asking->PeerStoppedSending();
+    if (CTcp::SendAll(m_asking->Fd(), reply, length, kReplySendTimeoutMs) != length)
         return false;
-    return CTcp::SendAll(m_asking->Fd(), reply, length, kReplySendTimeoutMs) == length;
+    // A POS that only stopped sending still reads its reply. One that closed the
+    // connection never will, though the send seemed to work: its system answers the
+    // reply with a reset, on this machine at once.
+    return !peerStopped || !m_asking->AwaitReset(kClosedPeerResetWaitMs);
 }
 
 void CRequestServer::WatchKeptReply()

@@ -22,14 +22,17 @@ class QSocketNotifier;
 // connection is read until the engine call has returned. A connection replaced while its
 // own request is inside the engine gets that request's reply first, then it is closed.
 //
-// A reply counts as delivered when the connection that asked is still open once the
-// engine has returned and the reply was sent whole. An accepted approval or cancel that
-// was not delivered is kept, and the POS's identical retry gets it without a second
-// charge (CLostReplyKeeper).
+// A reply counts as delivered when it was sent whole to the connection that asked and
+// the POS had not closed that connection by then (a POS that only stopped sending still
+// reads). An accepted approval or cancel that was not delivered is kept, and the POS's
+// identical retry gets it without a second charge (CLostReplyKeeper).
 class CRequestServer {
 public:
     static constexpr int kBacklog = 5;
     static constexpr int kReplySendTimeoutMs = 5000;
+    // How long a reply sent to a POS that stopped sending waits for the reset that shows
+    // the POS had closed the connection (the POS is on this machine).
+    static constexpr int kClosedPeerResetWaitMs = 200;
 
     CRequestServer(const CEngineCalls& calls, CMessagePresenter& presenter);
     // The same with another clock for the kept replies' window (tests move time).

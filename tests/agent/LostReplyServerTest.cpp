@@ -26,6 +26,7 @@
 #include <fstream>
 #include <memory>
 #include <sstream>
+#include <sys/socket.h>
 #include <string>
 #include <vector>
 
@@ -116,6 +117,12 @@ protected:
     {
         CUniqueFd pos = CTcp::Connect("127.0.0.1", server->Port(), 2000);
         CTcp::SendAll(pos.Get(), request.data(), request.size(), 1000);
+        return ReplyOn(pos);
+    }
+
+    // What comes back on `pos` while the agent's event loop runs (bounded).
+    static std::string ReplyOn(const CUniqueFd& pos)
+    {
         std::string reply;
         const auto end = std::chrono::steady_clock::now() + 3s;
         while (std::chrono::steady_clock::now() < end) {
@@ -194,6 +201,19 @@ TEST_F(LostReplyServerTest, DeliveredRefusedAndFailedRepliesAreNeverKept)
     EXPECT_EQ(Ask(CashIC("F3")).substr(61, 4), "9999");
     EXPECT_EQ(CRecordingEngine::calls.size(), 6u);
     EXPECT_FALSE(std::filesystem::exists(CLostReplyStore::DefaultFile())) << "nothing was ever kept";
+}
+
+TEST_F(LostReplyServerTest, APosThatOnlyStoppedSendingStillGetsItsReplyAndNothingIsKept)
+{
+    CUniqueFd pos = CTcp::Connect("127.0.0.1", server->Port(), 2000);
+    CRecordingEngine::inside = [&pos] { ::shutdown(pos.Get(), SHUT_WR); };
+    const std::string request = Approval("F1");
+    CTcp::SendAll(pos.Get(), request.data(), request.size(), 1000);
+    const std::string reply = ReplyOn(pos);
+    CRecordingEngine::inside = nullptr;
+    ASSERT_EQ(reply.size(), 432u);
+    EXPECT_EQ(reply.substr(61, 4), "0000");
+    EXPECT_EQ(Ask(request).substr(31, 10), TrdNo(2)) << "delivered: the same request is a new trade";
 }
 
 TEST_F(LostReplyServerTest, ARequestThatDiffersInAnyByteGoesToTheEngineAndDropsTheKeptReply)
