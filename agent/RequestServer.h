@@ -54,7 +54,8 @@ private:
     // One read notification's work: receive once, dispatch, reply.
     void OnReadable();
     void Replace(std::unique_ptr<CPosConnection> newest);
-    // Sends the reply to the connection that asked; true when it went out whole.
+    // Sends the reply to the connection that asked; true when it went out whole and the
+    // POS had not closed the connection.
     bool Deliver(const char* reply, std::size_t length);
     // Sets the timer that drops the kept reply when its window ends.
     void WatchKeptReply();
