@@ -16,6 +16,12 @@ public:
     int Fd() const { return m_fd.Get(); }
     void Pause() { m_notifier.setEnabled(false); }
     void Resume() { m_notifier.setEnabled(true); }
+    // True when the peer has stopped sending (closed the connection or only its own
+    // side) or reset it; bytes it sent before may still be unread.
+    bool PeerStoppedSending() const;
+    // Waits at most `ms` for the peer to reset the connection, which a closed peer does
+    // on data sent to it; true when it did.
+    bool AwaitReset(int ms) const;
 
     // Ends the connection for the peer at once. The object goes when control is back in
     // the event loop: its own notifier's signal may be the one running.

@@ -7,9 +7,13 @@
 
 #include <QSocketNotifier>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <sys/socket.h>
 #include <utility>
 
@@ -19,14 +23,27 @@ const char* const kCaption = "RivarUVEro";
 } // namespace
 
 CRequestServer::CRequestServer(const CEngineCalls& calls, CMessagePresenter& presenter)
-    : m_dispatcher(calls, presenter), m_presenter(presenter)
+    : CRequestServer(calls, presenter, CClock::System())
 {
+}
+
+CRequestServer::CRequestServer(const CEngineCalls& calls, CMessagePresenter& presenter, const CClock& clock)
+    : m_dispatcher(calls, presenter), m_presenter(presenter),
+      m_keeper(clock, CLostReplyStore::DefaultFile().parent_path())
+{
+    m_keptReplyTimer.setSingleShot(true);
+    QObject::connect(&m_keptReplyTimer, &QTimer::timeout, [this] {
+        m_keeper.DropIfExpired();
+        WatchKeptReply();
+    });
 }
 
 CRequestServer::~CRequestServer() = default;
 
 bool CRequestServer::Start(std::uint16_t port)
 {
+    m_keeper.Load();
+    WatchKeptReply();
     std::string failedStep;
     m_listener = CTcp::ListenLoopback(port, kBacklog, &failedStep);
     if (!m_listener.Valid()) {
@@ -89,11 +106,14 @@ void CRequestServer::OnReadable()
     char reply[CRequestDispatcher::kReplyAreaSize] = {};
     m_asking = m_current.get();
     m_asking->Pause();
-    m_dispatcher.Dispatch(request, static_cast<std::size_t>(received), reply);
-    // The reply goes to the connection that asked, even when a newer one replaced it.
+    const std::string_view asked(request, static_cast<std::size_t>(received));
+    // The retry of a sale whose reply was lost is answered without charging again.
+    if (!m_keeper.GiveBack(asked, reply, sizeof(reply)))
+        m_dispatcher.Dispatch(request, asked.size(), reply);
     const std::size_t length = ::strnlen(reply, sizeof(reply));
-    if (length > 0)
-        CTcp::SendAll(m_asking->Fd(), reply, length, kReplySendTimeoutMs);
+    if (length > 0 && !Deliver(reply, length))
+        m_keeper.KeepUndelivered(asked, std::string_view(reply, length));
+    WatchKeptReply();
     // Both held amounts and trade data of the POS.
     CSecureWipe::Wipe(request, sizeof(request));
     CSecureWipe::Wipe(reply, sizeof(reply));
@@ -103,4 +123,29 @@ void CRequestServer::OnReadable()
     // is read again; pending bytes raise the notification at once.
     if (m_current != nullptr)
         m_current->Resume();
+}
+
+bool CRequestServer::Deliver(const char* reply, std::size_t length)
+{
+    // The reply goes to the connection that asked, even when a newer one replaced it.
+    const bool peerStopped = m_asking->PeerStoppedSending();
+    if (CTcp::SendAll(m_asking->Fd(), reply, length, kReplySendTimeoutMs) != length)
+        return false;
+    // A POS that only stopped sending still reads its reply. One that closed the
+    // connection never will, though the send seemed to work: its system answers the
+    // reply with a reset, on this machine at once.
+    return !peerStopped || !m_asking->AwaitReset(kClosedPeerResetWaitMs);
+}
+
+void CRequestServer::WatchKeptReply()
+{
+    const std::optional<std::chrono::milliseconds> left = m_keeper.TimeLeft();
+    if (!left) {
+        m_keptReplyTimer.stop();
+        return;
+    }
+    // The window is read afresh when the timer fires; at least a second apart.
+    constexpr std::chrono::milliseconds kLeast{1000};
+    constexpr std::chrono::milliseconds kMost{std::chrono::hours(24)};
+    m_keptReplyTimer.start(std::clamp(*left, kLeast, kMost));
 }

@@ -40,9 +40,11 @@ public:
     };
 
     // `autoSignSeconds` is the signature window's wait after the pen is lifted;
-    // `readerScenario` (JSON) replaces the sale scenario.
-    explicit CSaleTerminal(int autoSignSeconds = 1, const std::string& readerScenario = ReadScenario())
-        : m_reader(1, readerScenario)
+    // `readerScenario` (JSON) replaces the sale scenario; `hostScenario` (JSON), when
+    // given, replaces the host's "approve everything".
+    explicit CSaleTerminal(int autoSignSeconds = 1, const std::string& readerScenario = ReadScenario(),
+                           const std::string& hostScenario = "")
+        : m_host(hostScenario), m_reader(1, readerScenario)
     {
         ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
         if (m_host.Port() <= 0 || !m_reader.Ready())
@@ -62,10 +64,15 @@ public:
         for (const auto& [name, value] : settings)
             if (!CConfigStore::WriteProfileString("CONFIG", name, value))
                 return;
-        // The agent works in the prefix, where the signature picture "./outfile.bmp" lands.
-        m_agent = std::make_unique<CProgramRun>(std::vector<std::string>{RZ_BINARY_DIR "/agent/RivarUVEro"},
-                                                m_prefix.Path() / "agent.txt", m_prefix.Path());
-        m_agentPort = m_agent->AwaitPort();
+        StartAgent();
+    }
+
+    // Stops the agent and starts it again in the same prefix; true when it listens again.
+    bool RestartAgent()
+    {
+        m_agent->Stop();
+        StartAgent();
+        return Started();
     }
 
     bool Started() const { return m_agentPort > 0; }
@@ -135,9 +142,20 @@ public:
     }
 
 private:
+    void StartAgent()
+    {
+        // The agent works in the prefix, where the signature picture "./outfile.bmp" lands.
+        m_agent = std::make_unique<CProgramRun>(std::vector<std::string>{RZ_BINARY_DIR "/agent/RivarUVEro"},
+                                                m_prefix.Path() / (++m_agentRuns == 1 ? std::string("agent.txt")
+                                                                   : "agent-" + std::to_string(m_agentRuns) + ".txt"),
+                                                m_prefix.Path());
+        m_agentPort = m_agent->AwaitPort();
+    }
+
     static std::string ReadScenario() { return CProgramRun::ReadFile(kScenario); }
 
     int m_requests = 0;
+    int m_agentRuns = 0;
     CTempPrefix m_prefix; // first: the simulators and the agent find it in the environment
     CHostsimProcess m_host;
     CReadersimProcess m_reader;
