@@ -123,12 +123,13 @@ CTradeDialog::CTradeDialog(const CEngineCalls& calls, CMessagePresenter& present
     setWindowTitle(Shown(CTradeTexts::kTitle));
     m_settings.Read();
 
+    // Built in tab order: the amount has the focus when the dialog opens.
+    auto* columns = new QHBoxLayout;
+    columns->addWidget(BuildCommonGroup());
     auto* right = new QVBoxLayout;
     right->addWidget(BuildApprovalGroup());
     right->addWidget(BuildCashGroup());
     right->addStretch();
-    auto* columns = new QHBoxLayout;
-    columns->addWidget(BuildCommonGroup());
     columns->addLayout(right);
     auto* all = new QVBoxLayout(this);
     all->addLayout(columns);
@@ -148,6 +149,8 @@ QWidget* CTradeDialog::BuildCommonGroup()
     m_taxFree = Edit(group, "taxFree", kChargeLimit, "0");
     m_orgAuNo = Edit(group, "orgAuNo", kOrgAuNoLimit, "");
     m_orgDate = Edit(group, "orgDate", kOrgDateLimit, "");
+    for (QLineEdit* money : {m_amount, m_serviceCharge, m_tax, m_taxFree})
+        money->setAlignment(Qt::AlignRight);
     rows->addRow(Shown("거래금액"), m_amount);
     rows->addRow(Shown("봉사료"), m_serviceCharge);
     rows->addRow(Shown("세금"), m_tax);
