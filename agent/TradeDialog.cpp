@@ -36,15 +36,7 @@ constexpr std::size_t kOrgAuNoLimit = 12;
 constexpr std::size_t kOrgDateLimit = 8;
 constexpr std::size_t kInstallmentLimit = 2;
 
-// A list item and the one-character code the engine gets for it; the first item is
-// preselected.
-struct SListItem {
-    const char* text;
-    const char* code;
-};
-constexpr SListItem kPurposes[] = {{"사용안함", "0"}, {"개인", "1"}, {"법인", "2"}, {"자진발급", "3"}, {"원청징수", "4"}};
-constexpr SListItem kMethods[] = {{"카드결재", "S"}, {"번호입력", "K"}};
-constexpr SListItem kReasons[] = {{"사용안함", "0"}, {"거래취소", "1"}, {"오류발급", "2"}, {"기타", "3"}};
+using SListItem = CTradeDialog::SListItem;
 const char* const kNotUsed = "0"; // the code of "사용안함" in the purpose and reason lists
 
 QString Shown(const char* utf8) { return QString::fromUtf8(utf8); }

@@ -22,6 +22,17 @@ class QLineEdit;
 // "orgAuNo", "orgDate", "installment"; lists "purpose", "method", "cancelReason".
 class CTradeDialog final : public QDialog {
 public:
+    // The items of the three lists, in order, with the one-character code the engine gets
+    // for each; the first item is preselected.
+    struct SListItem {
+        const char* text;
+        const char* code;
+    };
+    static constexpr SListItem kPurposes[] = {
+        {"사용안함", "0"}, {"개인", "1"}, {"법인", "2"}, {"자진발급", "3"}, {"원청징수", "4"}};
+    static constexpr SListItem kMethods[] = {{"카드결재", "S"}, {"번호입력", "K"}};
+    static constexpr SListItem kReasons[] = {{"사용안함", "0"}, {"거래취소", "1"}, {"오류발급", "2"}, {"기타", "3"}};
+
     CTradeDialog(const CEngineCalls& calls, CMessagePresenter& presenter, QWidget* parent = nullptr);
     ~CTradeDialog() override;
 
