@@ -2,6 +2,7 @@
 
 #include "agent/AgentTexts.h"
 #include "agent/Cp949LimitValidator.h"
+#include "agent/EnterEscFilter.h"
 #include "agent/TradeTexts.h"
 #include "engine/windows/MessagePresenter.h"
 #include "platform/Cp949.h"
@@ -11,7 +12,6 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -113,6 +113,7 @@ CTradeDialog::CTradeDialog(const CEngineCalls& calls, CMessagePresenter& present
     : QDialog(parent), m_calls(calls), m_presenter(presenter)
 {
     setWindowTitle(Shown(CTradeTexts::kTitle));
+    new CEnterEscFilter(this);
     m_settings.Read();
 
     // Built in tab order: the amount has the focus when the dialog opens.
@@ -262,17 +263,4 @@ void CTradeDialog::Finish(const SInputs& in)
     m_calls.cardEject(m_settings.readerPort);
     m_outcome.inputs = {in.installment, in.amount, in.serviceCharge, in.tax, in.taxFree};
     done(QDialog::Accepted);
-}
-
-void CTradeDialog::keyPressEvent(QKeyEvent* event)
-{
-    switch (event->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-    case Qt::Key_Escape:
-        event->accept();
-        return;
-    default:
-        QDialog::keyPressEvent(event);
-    }
 }

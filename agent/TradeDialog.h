@@ -39,9 +39,6 @@ public:
     // The trade's result and record once the dialog closed with OK.
     STradeOutcome& Outcome() { return m_outcome; }
 
-protected:
-    void keyPressEvent(QKeyEvent* event) override;
-
 private:
     struct SInputs;
 

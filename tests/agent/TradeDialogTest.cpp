@@ -27,6 +27,7 @@ namespace {
 
 using namespace dialogtest;
 using Texts = std::vector<std::string>;
+using Typed = std::vector<std::pair<const char*, const char*>>; // edit or list name, text
 
 class TradeDialogTest : public ::testing::Test {
 protected:
@@ -67,6 +68,15 @@ protected:
             QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
             QApplication::sendEvent(edit, &press);
         }
+    }
+    // Types into the edits, chooses the list items, presses the button.
+    static void Press(QWidget& d, const char* button, const Typed& typed, const Typed& chosen)
+    {
+        for (const auto& [name, text] : typed)
+            Retype(EditOf(d, name), Shown(text));
+        for (const auto& [list, item] : chosen)
+            Choose(d, list, item);
+        Click(d, button);
     }
     static Texts CallNames()
     {
@@ -195,8 +205,8 @@ TEST_F(TradeDialogTest, CardButtonsLockAndReleaseTheCardWhateverTheReaderSays)
 struct STradeCase {
     const char* name;
     const char* button;
-    std::vector<std::pair<const char*, const char*>> typed; // edit name, text
-    std::vector<std::pair<const char*, const char*>> chosen; // list name, item
+    Typed typed;
+    Typed chosen;
     Texts args; // the 27 arguments of AuthICRequest as the engine reads them
 };
 
@@ -208,11 +218,7 @@ TEST_P(TradeCallTest, PassesTheTwentySevenArgumentsThenReleasesTheCardAndCloses)
     SeedSettings();
     CTradeDialog dialog(table, presenter);
     dialog.show();
-    for (const auto& [name, text] : c.typed)
-        Retype(EditOf(dialog, name), Shown(text));
-    for (const auto& [list, item] : c.chosen)
-        Choose(dialog, list, item);
-    Click(dialog, c.button);
+    Press(dialog, c.button, c.typed, c.chosen);
 
     EXPECT_TRUE(presenter.shown.empty()) << presenter.shown.front();
     ASSERT_EQ(CallNames(), (Texts{"AuthICRequest", "CardEject"}));
@@ -281,8 +287,8 @@ TEST_F(TradeDialogTest, AnAmountLongerThanItsFieldGoesAsItsFirstTwelveDigits)
 struct SRefusalCase {
     const char* name;
     const char* button;
-    std::vector<std::pair<const char*, const char*>> typed;
-    std::vector<std::pair<const char*, const char*>> chosen;
+    Typed typed;
+    Typed chosen;
     const char* message;
 };
 
@@ -294,11 +300,7 @@ TEST_P(TradeRefusalTest, ShowsItsMessageAndStaysOpenWithoutACall)
     SeedSettings();
     CTradeDialog dialog(table, presenter);
     dialog.show();
-    for (const auto& [name, text] : c.typed)
-        Retype(EditOf(dialog, name), Shown(text));
-    for (const auto& [list, item] : c.chosen)
-        Choose(dialog, list, item);
-    Click(dialog, c.button);
+    Press(dialog, c.button, c.typed, c.chosen);
 
     EXPECT_EQ(presenter.shown, Texts{c.message});
     EXPECT_EQ(presenter.captions, Texts{"RivarUVEro"});
