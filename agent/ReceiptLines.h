@@ -1,5 +1,7 @@
 #pragma once
+#include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // What the trade dialog typed that a receipt shows (CP949, as typed).
@@ -44,6 +46,9 @@ public:
     ~CReceiptLines();
 
 private:
+    void AddCardNumberLine(std::string_view reply);
+    void WipeCardNumberLine();
+
     std::vector<std::string> m_lines;
     std::size_t m_cardNumberLine = 0;
     bool m_cardTrade = false;

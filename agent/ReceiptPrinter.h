@@ -23,6 +23,14 @@ public:
     // 0, or -1 when the port cannot be opened.
     static int PrintReceipt(int portNumber, const CReceiptLines& lines);
 
+    // The command texts the printer understands.
+    static constexpr const char* kLineEnd = "0D 0A";       // carriage return, line feed
+    static constexpr const char* kFeedThree = "1B 64 03";  // feed three lines
+    static constexpr const char* kCut = "1B 69";           // cut the paper
+
 private:
+    // Writes a command text as its bytes; a failed write is lost silently.
+    void WriteCommand(const char* hexText);
+
     CSerialPort m_port;
 };

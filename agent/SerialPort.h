@@ -2,12 +2,17 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
 // The agent's own serial port (the receipt printer's): opened exclusively at the
 // requested speed, 8N1; writes bounded per byte by the speed; a receive thread collects
 // whatever the far end sends into a ring of 8196 bytes that holds at most 8195.
+//
+// Writes and reads belong to one owner thread; the receive thread only fills the ring.
+// A far end that hangs up makes writes and reads return 0; the receive thread then only
+// waits for Close.
 class CSerialPort {
 public:
     static constexpr std::size_t kRingSize = 8196;
@@ -29,6 +34,12 @@ public:
 
     // Bytes the receive thread has collected (at most kRingSize - 1).
     std::size_t QueuedCount() const;
+
+    // Where the port's notices go ("m_QueueRead FULL!", "Error while creating
+    // ThreadWatchComm, " and the port name): standard error unless set. Called on the
+    // receive thread, so it must not show a window; set it before Open.
+    using FNotice = std::function<void(const std::string& text)>;
+    void SetNotice(FNotice notice);
 
 private:
     struct SState;

@@ -44,3 +44,28 @@ std::size_t CHexText::Decode(std::string_view text, std::uint8_t* out, std::size
         out[n] = static_cast<std::uint8_t>((DigitValue(text[2 * n]) << 4) | DigitValue(text[2 * n + 1]));
     return n;
 }
+
+std::size_t CHexText::SpacedSize(std::string_view text) noexcept
+{
+    if (text.size() >= kSpacedTextLimit)
+        return 0;
+    return text.size() / 3 + (text.size() % 3 == 2 ? 1 : 0);
+}
+
+std::size_t CHexText::DecodeSpaced(std::string_view text, std::uint8_t* out, std::size_t outSize) noexcept
+{
+    if (out == nullptr)
+        return 0;
+    const std::size_t size = SpacedSize(text);
+    std::size_t n = 0;
+    for (; n < size && n < outSize; ++n)
+        out[n] = static_cast<std::uint8_t>((DigitValue(text[3 * n]) << 4) | DigitValue(text[3 * n + 1]));
+    return n;
+}
+
+std::vector<std::uint8_t> CHexText::DecodeSpaced(std::string_view text)
+{
+    std::vector<std::uint8_t> bytes(SpacedSize(text));
+    bytes.resize(DecodeSpaced(text, bytes.data(), bytes.size()));
+    return bytes;
+}

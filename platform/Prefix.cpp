@@ -67,6 +67,32 @@ fs::path CPrefix::SerialPortLink(int port)
     return DosDevices() / ("com" + std::to_string(port));
 }
 
+std::string CPrefix::SerialPortName(int port)
+{
+    return (port <= 9 ? "COM" : "\\\\.\\COM") + std::to_string(port);
+}
+
+fs::path CPrefix::SerialPortLinkOf(std::string_view portName)
+{
+    constexpr std::string_view kDevicePrefix = "\\\\.\\";
+    if (portName.substr(0, kDevicePrefix.size()) == kDevicePrefix)
+        portName.remove_prefix(kDevicePrefix.size());
+    auto isLetter = [&](std::size_t i, char upper) {
+        return std::toupper(static_cast<unsigned char>(portName[i])) == upper;
+    };
+    constexpr std::size_t kMaxDigits = 4;
+    if (portName.size() < 4 || portName.size() > 3 + kMaxDigits || !isLetter(0, 'C') || !isLetter(1, 'O') ||
+        !isLetter(2, 'M') || portName[3] == '0')
+        return {};
+    int port = 0;
+    for (const char c : portName.substr(3)) {
+        if (c < '0' || c > '9')
+            return {};
+        port = port * 10 + (c - '0');
+    }
+    return SerialPortLink(port);
+}
+
 int CPrefix::LinkSerialPortsOnFirstStart()
 {
     std::vector<fs::path> devices;

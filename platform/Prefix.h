@@ -27,6 +27,11 @@ public:
 
     // The device link of serial port `port` (3 -> $PREFIX/dosdevices/com3).
     static std::filesystem::path SerialPortLink(int port);
+    // The system's name of serial port `port`: "COM3" up to 9, "\\.\COM12" from 10 on.
+    static std::string SerialPortName(int port);
+    // The device link of a port named as the system names it ("COM3", "\\.\COM12", the
+    // letters in any case); empty for any other text.
+    static std::filesystem::path SerialPortLinkOf(std::string_view portName);
 
     // On a first start with no comN entries: links com1, com2... to `devices` in order
     // (by default the machine's /dev/ttyS*, /dev/ttyUSB*, /dev/ttyACM*). Returns how

@@ -62,6 +62,21 @@ TEST(Prefix, WindowsPathsMapBelowDriveC)
     EXPECT_EQ(CPrefix::SerialPortLink(10), prefix.Path() / "dosdevices/com10");
 }
 
+TEST(Prefix, SerialPortNamesAndTheirLinks)
+{
+    CTempPrefix prefix;
+    EXPECT_EQ(CPrefix::SerialPortName(3), "COM3");
+    EXPECT_EQ(CPrefix::SerialPortName(9), "COM9");
+    EXPECT_EQ(CPrefix::SerialPortName(10), "\\\\.\\COM10");
+    const std::pair<const char*, const char*> linked[] = {
+        {"COM3", "com3"}, {"\\\\.\\COM12", "com12"}, {"com5", "com5"}, {"\\\\.\\COM1", "com1"}, {"COM255", "com255"},
+    };
+    for (const auto& [name, link] : linked)
+        EXPECT_EQ(CPrefix::SerialPortLinkOf(name), prefix.Path() / "dosdevices" / link) << name;
+    for (const char* name : {"", "COM", "COM0", "COM03", "COM3x", "COM-1", "LPT1", "\\\\.\\", "COM12345", " COM3"})
+        EXPECT_TRUE(CPrefix::SerialPortLinkOf(name).empty()) << name;
+}
+
 TEST(Prefix, FileNamesMatchWithoutRegardToCase)
 {
     CTempPrefix prefix;
