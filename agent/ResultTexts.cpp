@@ -74,3 +74,10 @@ const char* CResultTexts::MaintenanceMessage(int result)
     const SResultText* row = RowOf(result);
     return row != nullptr ? row->maintenance : nullptr;
 }
+
+const char* CResultTexts::TradeMessage(int result)
+{
+    if (result == RZ_SELF_CHECK_FAILED)
+        return "자체보호 실패";
+    return ErrorReply(Kind::Approval, result);
+}

@@ -16,4 +16,9 @@ public:
     // The report of a maintenance operation's result (a reader or host failure), or
     // nullptr for a result that has none.
     static const char* MaintenanceMessage(int result);
+
+    // The report of a manual trade's result, or nullptr when the trade's record tells
+    // the rest. The approval's texts, and the self-protection failure that a POS only
+    // sees as spaces.
+    static const char* TradeMessage(int result);
 };

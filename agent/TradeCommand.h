@@ -1,5 +1,8 @@
 #pragma once
 #include "agent/EngineCalls.h"
+#include "agent/TradeReceipt.h"
+
+#include <optional>
 
 class CActivityLog;
 class CMessagePresenter;
@@ -11,8 +14,15 @@ class QWidget;
 // The caller clears its start-up flag when Open() returns true.
 class CTradeCommand {
 public:
+    // The receipt goes to the printer of the settings.
     CTradeCommand(const CEngineCalls& calls, CMessagePresenter& presenter, CActivityLog& log)
-        : m_calls(calls), m_presenter(presenter), m_log(log)
+        : CTradeCommand(calls, presenter, log, &CTradeReceipt::Print)
+    {
+    }
+    // The receipt goes to `printReceipt` instead.
+    CTradeCommand(const CEngineCalls& calls, CMessagePresenter& presenter, CActivityLog& log,
+                  CTradeReceipt::Printer printReceipt)
+        : m_calls(calls), m_presenter(presenter), m_log(log), m_printReceipt(std::move(printReceipt))
     {
     }
 
@@ -20,8 +30,14 @@ public:
     // dialog was shown, whatever became of the trade.
     bool Open(QWidget* parent = nullptr);
 
+    // The engine's result of the trade the last Open() ran; nothing when its dialog
+    // closed without a trade.
+    std::optional<int> LastResult() const { return m_lastResult; }
+
 private:
     const CEngineCalls& m_calls;
     CMessagePresenter& m_presenter;
     CActivityLog& m_log;
+    CTradeReceipt::Printer m_printReceipt;
+    std::optional<int> m_lastResult;
 };

@@ -1,0 +1,13 @@
+#include "agent/EnterEscFilter.h"
+
+#include <QKeyEvent>
+
+bool CEnterEscFilter::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape)
+            return true;
+    }
+    return QObject::eventFilter(watched, event);
+}
