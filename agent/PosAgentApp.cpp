@@ -64,7 +64,7 @@ int CPosAgentApp::Run(int argc, char** argv)
     const CEngineCalls calls = CEngineCalls::Linked();
     const auto exitProgram = [] { QMetaObject::invokeMethod(qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection); };
     CStatusDialog status(calls, presenter, CClock::System(), {{}, exitProgram});
-    CTerminationSignals endOfSession(exitProgram);
+    CTerminationSignals endOfSession([&status] { status.ExitProgram(); });
     // The start runs inside the event loop: its message boxes and the engine's windows
     // find a running application.
     QTimer::singleShot(0, &status, [&status] {

@@ -92,8 +92,13 @@ void CStatusDialog::Start()
     m_starting = true;
     CMaintenanceCommands maintenance(m_calls, m_presenter, m_log);
     Apply(maintenance.QueryTerminalInfo());
+    // The program may be asked to end while a reader query waits in a message box.
+    if (m_exiting)
+        return;
     if (m_starting)
         maintenance.CheckSelfProtection();
+    if (m_exiting)
+        return;
     m_server = std::make_unique<CRequestServer>(m_calls, m_presenter);
     m_listening = m_server->Start(m_settings.listeningPort);
 }
@@ -158,6 +163,7 @@ void CStatusDialog::HideStatus()
 
 void CStatusDialog::ExitProgram()
 {
+    m_exiting = true;
     if (m_hooks.exit)
         m_hooks.exit();
 }

@@ -84,6 +84,7 @@ private:
     CActivityLog m_log;
     CStatusSettings m_settings;
     bool m_starting = false;
+    bool m_exiting = false;
 
     QLabel* m_statusLine = nullptr;
     QPushButton* m_tradeButton = nullptr;
