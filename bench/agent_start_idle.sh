@@ -53,7 +53,7 @@ measure() { # label
     "$idle_seconds" "$(awk -v t=$((after - before)) -v hz="$ticks" -v s="$idle_seconds" 'BEGIN { print 100 * t / hz / s }')"
   printf '%-28s memory: VmRSS %d KiB, VmHWM %d KiB\n' "" "$rss" "$hwm"
   kill "$agent" "${pids[@]}" 2>/dev/null || true
-  wait 2>/dev/null || true
+  wait "$agent" "${pids[@]}" 2>/dev/null || true
   rm -rf "$prefix"
 }
 
@@ -68,7 +68,7 @@ elif [ "${RZ_BENCH_INNER:-}" = display ]; then
     tray=$!
     sleep 1
     measure "display with trayer"
-    kill "$tray"
+    kill "$tray" 2>/dev/null || true
   fi
   exit
 fi
