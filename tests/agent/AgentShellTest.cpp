@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -59,6 +60,19 @@ Texts LogEntries()
             entries.push_back(CCp949::ToUtf8(text));
     }
     return entries;
+}
+
+// A command's standard output.
+std::string Output(const std::string& command)
+{
+    std::string out;
+    if (FILE* pipe = ::popen(command.c_str(), "r")) {
+        char buffer[1024];
+        for (std::size_t n; (n = std::fread(buffer, 1, sizeof(buffer), pipe)) > 0;)
+            out.append(buffer, n);
+        ::pclose(pipe);
+    }
+    return out;
 }
 
 bool HasXdotool()
@@ -202,6 +216,37 @@ TEST_F(AgentShellTest, OnADesktopTheStatusWindowStaysHiddenAndTheMenuEndsTheProg
 
     auto again = StartAgent(prefix.Path() / "again.txt");
     EXPECT_GT(again->AwaitPort(), 0) << again->Output();
+}
+
+// A desktop session may start the agent before its notification area: the stand-in window
+// gives way to the tray icon once a tray host (trayer) comes up.
+TEST_F(AgentShellTest, TheStandInWindowGivesWayToALateNotificationArea)
+{
+    CVirtualDisplay display(prefix.Path() / "xvfb.txt");
+    if (!display.Ready())
+        GTEST_SKIP() << "no X server (Xvfb)";
+    if (!HasXdotool() || std::system("command -v trayer >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "no trayer and xdotool";
+    CReadersimInProcess reader(kReaderPort, "");
+    auto agent = StartAgent(prefix.Path() / "agent.txt");
+    ASSERT_GT(agent->AwaitPort(), 0) << agent->Output();
+    const std::string standInShown = "xdotool search --onlyvisible --name '^RivarUVEro$' >/dev/null";
+    ASSERT_EQ(std::system(standInShown.c_str()), 0) << "the stand-in window at start";
+
+    CProgramRun tray({"/usr/bin/env", "trayer", "--edge", "top", "--widthtype", "request", "--height", "32"},
+                     prefix.Path() / "trayer.txt");
+    // The agent looks for a notification area every few seconds during its first minutes.
+    bool gone = false;
+    for (int i = 0; i < 300 && !gone; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        gone = std::system(standInShown.c_str()) != 0;
+    }
+    EXPECT_TRUE(gone) << "the stand-in window stays beside the tray icon";
+    const std::string panel = Output("xdotool search --name '^panel$' getwindowgeometry");
+    // An empty panel is two pixels wide; the icon widens it.
+    EXPECT_EQ(panel.find("Geometry: 2x"), std::string::npos) << "nothing docked in the panel: " << panel;
+    EXPECT_NE(panel.find("Geometry: "), std::string::npos) << panel;
+    EXPECT_EQ(agent->AwaitExit(0), CProgramRun::kRunning);
 }
 
 }  // namespace
