@@ -1,6 +1,17 @@
 #include "agent/EnterEscFilter.h"
 
 #include <QKeyEvent>
+#include <QPushButton>
+#include <QWidget>
+
+void CEnterEscFilter::InstallOn(QWidget& window)
+{
+    window.installEventFilter(new CEnterEscFilter(&window));
+    for (QPushButton* button : window.findChildren<QPushButton*>()) {
+        button->setAutoDefault(false);
+        button->setDefault(false);
+    }
+}
 
 bool CEnterEscFilter::eventFilter(QObject* watched, QEvent* event)
 {

@@ -113,7 +113,6 @@ CTradeDialog::CTradeDialog(const CEngineCalls& calls, CMessagePresenter& present
     : QDialog(parent), m_calls(calls), m_presenter(presenter)
 {
     setWindowTitle(Shown(CTradeTexts::kTitle));
-    new CEnterEscFilter(this);
     m_settings.Read();
 
     // Built in tab order: the amount has the focus when the dialog opens.
@@ -128,6 +127,7 @@ CTradeDialog::CTradeDialog(const CEngineCalls& calls, CMessagePresenter& present
     all->addLayout(columns);
     all->addWidget(BuildButtons());
     all->setSizeConstraint(QLayout::SetFixedSize);
+    CEnterEscFilter::InstallOn(*this);
 }
 
 CTradeDialog::~CTradeDialog() = default;

@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 
 packages=(build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
           qt6-base-dev libssl-dev libsqlite3-dev sqlite3 libgtest-dev libgmock-dev libbenchmark-dev
-          libx11-dev libxcb1-dev xvfb fonts-nanum python3-pyftpdlib)
+          libx11-dev libxcb1-dev xvfb fonts-nanum python3-pyftpdlib trayer xdotool)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

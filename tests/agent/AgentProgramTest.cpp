@@ -52,6 +52,14 @@ TEST(AgentProgram, RequestWhoseMessageBoxIsOpenKeepsItsReplyAndTheNextWaits)
     if (!display.Ready())
         GTEST_SKIP() << "no X server (Xvfb) to show message boxes on";
     CProgramRun agent({RZ_BINARY_DIR "/agent/RivarUVEro"}, prefix.Path() / "agent.txt");
+    // No reader is configured: the start's terminal information and self-protection check
+    // each report the port in a box, and the POS port opens once both were closed.
+    for (int i = 0; i < 2; ++i) {
+        const xcb_window_t startBox = display.AwaitDialog("RivarUVEro", 10000);
+        ASSERT_NE(startBox, 0u) << agent.Output();
+        display.Close(startBox);
+        ASSERT_TRUE(display.AwaitGone(startBox, 10000));
+    }
     const int port = agent.AwaitPort();
     ASSERT_GT(port, 0);
 

@@ -79,6 +79,9 @@ public:
 
     static constexpr int kRunning = -2;
 
+    // The process while it runs (-1 once it ended and was reaped).
+    pid_t Pid() const { return m_pid; }
+
     // Waits at most waitMs for the program to end by itself: its exit status, -1 when
     // it died of a signal, kRunning when it still runs.
     int AwaitExit(int waitMs)

@@ -72,6 +72,40 @@ public:
         }
     }
 
+    // Waits at most `waitMs` for `window` to be hidden or gone; false when it stays.
+    bool AwaitGone(xcb_window_t window, int waitMs)
+    {
+        for (int waited = 0; IsViewable(window); waited += 20) {
+            if (waited >= waitMs)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return true;
+    }
+
+    // From now on, every top-level window that is shown (mapped) is remembered, however
+    // briefly it stays up.
+    void WatchMaps()
+    {
+        const std::uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+        ::xcb_change_window_attributes(m_connection, Root(), XCB_CW_EVENT_MASK, &mask);
+        ::xcb_flush(m_connection);
+    }
+
+    // The titles (UTF-8) of the windows shown since WatchMaps(), in order.
+    std::vector<std::string> MappedTitles()
+    {
+        while (xcb_generic_event_t* event = ::xcb_poll_for_event(m_connection)) {
+            if ((event->response_type & 0x7f) == XCB_MAP_NOTIFY)
+                m_mapped.push_back(reinterpret_cast<xcb_map_notify_event_t*>(event)->window);
+            std::free(event);
+        }
+        std::vector<std::string> titles;
+        for (xcb_window_t window : m_mapped)
+            titles.push_back(Property(window, "_NET_WM_NAME"));
+        return titles;
+    }
+
     // Asks the window to close, as the close button of its frame would.
     void Close(xcb_window_t window)
     {
@@ -121,9 +155,11 @@ private:
         return atom;
     }
 
+    xcb_window_t Root() { return ::xcb_setup_roots_iterator(::xcb_get_setup(m_connection)).data->root; }
+
     xcb_window_t FindDialog(const std::string& title)
     {
-        const xcb_window_t root = ::xcb_setup_roots_iterator(::xcb_get_setup(m_connection)).data->root;
+        const xcb_window_t root = Root();
         xcb_query_tree_reply_t* tree = ::xcb_query_tree_reply(m_connection, ::xcb_query_tree(m_connection, root), nullptr);
         if (tree == nullptr)
             return 0;
@@ -181,6 +217,7 @@ private:
 
     std::unique_ptr<CProgramRun> m_server;
     xcb_connection_t* m_connection = nullptr;
+    std::vector<xcb_window_t> m_mapped;
     std::string m_names[2];
     std::string m_old[2];
     bool m_hadOld[2] = {};

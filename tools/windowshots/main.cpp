@@ -12,9 +12,11 @@
 #include <QElapsedTimer>
 #include <QPixmap>
 #include <QPointer>
+#include <QScreen>
 #include <QTimer>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
@@ -33,7 +35,7 @@ std::vector<SWindowShot>& Shots = CWindowShots::All();
 
 int Usage()
 {
-    std::cerr << "usage: windowshots [--out DIR] [--list] [NAME...]\n";
+    std::cerr << "usage: windowshots [--out DIR] [--list] [NAME...] | --grab-screen FILE [--region X,Y,W,H]\n";
     return 2;
 }
 
@@ -91,6 +93,21 @@ bool Shoot(const SWindowShot& shot, const fs::path& file)
     return saved;
 }
 
+// The whole screen as it is (windows of other programs, open menus and the notification
+// area included), for pictures a window of this driver cannot take.
+int GrabScreen(int argc, char** argv, const std::string& file, const int (&region)[4])
+{
+    QApplication app(argc, argv);
+    QScreen* screen = QGuiApplication::primaryScreen();
+    if (screen == nullptr
+        || !screen->grabWindow(0, region[0], region[1], region[2], region[3]).save(QString::fromStdString(file), "PNG")) {
+        std::cerr << "windowshots: cannot grab the screen into " << file << "\n";
+        return 1;
+    }
+    std::cout << file << "\tthe screen\n";
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -98,10 +115,16 @@ int main(int argc, char** argv)
     fs::path out = "build/screenshots";
     std::vector<std::string> names;
     bool list = false;
+    std::string screenFile;
+    int region[4] = {0, 0, -1, -1};  // x, y, width, height; -1: to the screen's edge
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--out" && i + 1 < argc)
             out = argv[++i];
+        else if (arg == "--grab-screen" && i + 1 < argc)
+            screenFile = argv[++i];
+        else if (arg == "--region" && i + 1 < argc && std::sscanf(argv[++i], "%d,%d,%d,%d", &region[0], &region[1], &region[2], &region[3]) == 4)
+            continue;
         else if (arg == "--list")
             list = true;
         else if (!arg.empty() && arg[0] == '-')
@@ -114,6 +137,9 @@ int main(int argc, char** argv)
             std::cout << shot.name << "\t" << shot.description << "\n";
         return 0;
     }
+
+    if (!screenFile.empty())
+        return GrabScreen(argc, argv, screenFile, region);
 
     // A prefix of its own: the simulated reader's port and the settings never touch the user's.
     std::string prefix = (fs::temp_directory_path() / "windowshots.XXXXXX").string();
