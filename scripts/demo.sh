@@ -100,6 +100,10 @@ grep -m1 'ready at' "$P/printercap.log"
 scripts/seed-settings.sh IP=127.0.0.1 SNETPORT=$host_port NETPORT=$host_port TERMID=$TERMID \
   SPORT1=COM$READER_COM SPORT2=COM$READER_COM SICPADYN=사용안함 STOUCHSIGN=사용안함 ICPADYN=0 TOUCHSIGN=0 \
   NOCVM=5 POPUP=30 AUTOSIGN=1 SPRINTPORT=COM$PRINTER_COM SLNETPORT=
+# The shop's details the receipt prints, as the settings dialog's download keeps them
+# (the POS's download T1 does not store them).
+scripts/seed-settings.sh "DOWN:SHPNM=리바르 모의상점" DOWN:BSNNO=1234567890 \
+  "DOWN:SHPADE=서울특별시 중구 세종대로 110" DOWN:PRENM=홍길동 DOWN:SHPTEL=02-1234-5678
 
 # The agent as a user starts it, in the prefix (the signature picture "./outfile.bmp"
 # lands there): on the user's display, else on a virtual one, where without a
@@ -185,8 +189,7 @@ kill -TERM $printer_pid
 wait $printer_pid || true
 printer_pid=  # ended and reaped: never signalled again
 echo
-echo "The receipt (printercap; the shop lines stay empty: the POS's download T1 does not store"
-echo "the shop's details, the settings dialog's download does):"
+echo "The receipt (as printercap received it):"
 sed 's/^/  | /' "$P/receipt.txt"
 echo "The picture of the paper roll: $P/receipt.png"
 echo "The activity log's sections now: $(iconv -f CP949 -t UTF-8 "$activity_log" | grep -E '^-----' | tr '\n' ' ')"
