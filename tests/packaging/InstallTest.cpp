@@ -41,6 +41,8 @@ const std::vector<std::string> kInstalledFiles = {
     "bin/hostsim",
     "bin/poscli",
     "bin/sigtool",
+    "bin/printercap",
+    "bin/manualtrade",
     "lib/rivaruvero/libRoderOZ.so",
     "lib/rivaruvero/librz_platform.so",
     "lib/rivaruvero/librz_wire.so",
