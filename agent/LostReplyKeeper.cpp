@@ -84,15 +84,10 @@ void CLostReplyKeeper::DropIfExpired()
 
 bool CLostReplyKeeper::GiveBack(std::string_view request, char* reply, std::size_t size)
 {
-    if (m_kept == nullptr)
-        return false;
-    const std::string_view code = request.substr(0, 2);
-    if (!IsPaymentCode(code)) {
-        DropIfExpired(); // maintenance and inquiries neither match nor drop it
-        return false;
-    }
     DropIfExpired();
-    if (m_kept == nullptr)
+    const std::string_view code = request.substr(0, 2);
+    // Maintenance and inquiries neither match nor drop it.
+    if (m_kept == nullptr || !IsPaymentCode(code))
         return false;
     CRequestDigest::Digest digest{};
     const bool retry = code == m_kept->Code() && m_digest.Of(request, digest) &&
