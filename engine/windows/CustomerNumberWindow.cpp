@@ -61,12 +61,17 @@ void CCustomerNumberWindow::WindowEnded(CCustomerDialog& dialog, EEnding ending)
     auto* edit = dialog.findChild<QLineEdit*>();
     if (edit == nullptr)
         return;
+    // The field lets go of its text first, so that the copy taken here is the last one
+    // and can be wiped in place.
+    QString shown = edit->text();
+    edit->clear();
     if (ending == EEnding::Confirmed) {
-        std::string utf8 = edit->text().left(kMaxTyped).toStdString();
-        std::string typed = CCp949::FromUtf8(utf8);
+        QByteArray utf8 = QStringView(shown).left(kMaxTyped).toUtf8();
+        std::string typed = CCp949::FromUtf8(std::string_view(utf8.data(), static_cast<std::size_t>(utf8.size())));
         std::memcpy(m_typed, typed.data(), std::min(typed.size(), sizeof(m_typed)));
-        CSecureWipe::Wipe(utf8.data(), utf8.size());
+        CSecureWipe::Wipe(utf8.data(), static_cast<std::size_t>(utf8.size()));
         CSecureWipe::Wipe(typed.data(), typed.size());
     }
-    edit->clear();
+    if (!shown.isEmpty())
+        CSecureWipe::Wipe(shown.data(), static_cast<std::size_t>(shown.size()) * sizeof(QChar));
 }
