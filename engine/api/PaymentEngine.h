@@ -25,7 +25,6 @@ public:
     CTransactionWorkArea& WorkArea() { return m_work; }
     CHostTrade& HostTrade() { return m_hostTrade; }
     CReaderOps& ReaderOps() { return m_readerOps; }
-    CSelfProtectionCheck& SelfProtection() { return m_selfCheck; }
 
     // Flow routines, one per export; arguments as the exports receive them.
     int AuthIC(char* result, int readerPort, int padPort, const char* hostIp, int hostPort, const char* tradeCode,

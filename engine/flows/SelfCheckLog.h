@@ -27,7 +27,6 @@ public:
     // Today's file for the local date of `now`, creating the folder (its last level only)
     // when it is missing. The path is kept for the next Append.
     const std::filesystem::path& UpdateTodayPath(std::time_t now);
-    const std::filesystem::path& TodayPath() const { return m_todayPath; }
 
     // Appends one line to today's file, stamped with the local date and time of `now`.
     // `status` is the reader's status code (only its first character is kept) and

@@ -29,8 +29,6 @@ public:
     // -7 the reader reported a failure (line written, notice shown through `windows`).
     int Run(int readerPort, bool automatic, CCardWindows& windows);
 
-    const CSelfCheckLog& Log() const { return m_log; }
-
 private:
     CReaderOps& m_reader;
     CSelfCheckLog m_log;

@@ -18,7 +18,6 @@ public:
     int Decrypt(std::span<const std::uint8_t> encrypted, std::string_view key);
 
     std::size_t Length() const { return m_plain.size(); }
-    std::span<const std::uint8_t> Bytes() const { return m_plain; }
 
     static std::size_t BlockCount(std::size_t imageLength, std::size_t blockLength)
     {

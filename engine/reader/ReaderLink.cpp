@@ -148,11 +148,6 @@ EReaderResult CReaderLink::ReceiveReply(std::uint8_t* buffer, std::size_t capaci
 void CReaderLink::DiscardInput()
 {
     m_port.WaitEvent(m_quietMs);
-    DiscardPending();
-}
-
-void CReaderLink::DiscardPending()
-{
     std::size_t got = 0;
     do {
         if (m_port.Read(m_buffer, kBufferSize, &got) != 0)

@@ -101,8 +101,6 @@ public:
 
     // Waits up to 100 ms for input, then drops whatever is buffered.
     void DiscardInput();
-    // Drops whatever is buffered now, without waiting for more.
-    void DiscardPending();
 
     static std::uint8_t ResponseCode(const std::uint8_t* frame) { return frame[CReaderFrame::CodeOffset]; }
     static std::uint8_t Lrc(const std::uint8_t* bytes, std::uint16_t count) { return CReaderFrame::Lrc(bytes, count); }

@@ -8,6 +8,7 @@
 #include "engine/windows/WindowWorker.h"
 #include "platform/Cp949.h"
 #include "platform/HexText.h"
+#include "wire/WireLayout.h"
 
 #include <algorithm>
 #include <chrono>
@@ -24,14 +25,9 @@ constexpr std::chrono::milliseconds kPollInterval{100};
 constexpr std::size_t kTypeWidth = 2;
 constexpr std::size_t kPinContinueWidth = 6;
 
-std::string_view UpToZero(std::string_view text)
-{
-    return text.substr(0, text.find('\0'));
-}
-
 std::string TypeOf(std::string_view type)
 {
-    return std::string(UpToZero(type).substr(0, kTypeWidth));
+    return std::string(CWireLayout::UpToZero(type).substr(0, kTypeWidth));
 }
 
 // "01", "02" and "04" to "10" are read as IC cards; "03" is the cash IC card.
@@ -80,7 +76,7 @@ const CCardPromptWindow::SPromptText& CCardPromptWindow::PromptText(std::string_
     }();
     // Type "05" and types without a text of their own: no title, the insert message.
     static const SPromptText kOther{"", CCp949::FromUtf8("카드를 삽입해주세요")};
-    const auto it = kTexts.find(UpToZero(type).substr(0, kTypeWidth));
+    const auto it = kTexts.find(CWireLayout::UpToZero(type).substr(0, kTypeWidth));
     return it == kTexts.end() ? kOther : it->second;
 }
 

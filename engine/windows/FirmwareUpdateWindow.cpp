@@ -6,6 +6,7 @@
 #include "engine/windows/MessagePresenter.h"
 #include "engine/windows/WindowApplication.h"
 #include "engine/windows/WindowWorker.h"
+#include "wire/WireLayout.h"
 
 #include <algorithm>
 #include <cstring>
@@ -14,8 +15,6 @@ namespace {
 
 constexpr const char* kCaption = "ZEZER";
 constexpr const char* kWorkerName = "rz-firmware";
-
-std::string_view UpToZero(std::string_view text) { return text.substr(0, text.find('\0')); }
 
 } // namespace
 
@@ -47,7 +46,7 @@ EFirmwareUpdateResult CFirmwareUpdateWindow::Refuse(EFirmwareUpdateResult result
 EFirmwareUpdateResult CFirmwareUpdateWindow::UpdateReaderFirmware(int port, std::string_view updateId,
                                                                   std::string_view key, std::string_view blockLength)
 {
-    key = UpToZero(key);
+    key = CWireLayout::UpToZero(key);
     if (key.empty()) {
         CFirmwareFile::Remove();
         return Refuse(EFirmwareUpdateResult::KeyOrDecrypt, "File Error");
@@ -58,7 +57,7 @@ EFirmwareUpdateResult CFirmwareUpdateWindow::UpdateReaderFirmware(int port, std:
     {
         const CReaderPortSession closing(m_link);
         std::memset(m_updateId, 0, sizeof(m_updateId));
-        updateId = UpToZero(updateId);
+        updateId = CWireLayout::UpToZero(updateId);
         std::memcpy(m_updateId, updateId.data(), std::min(updateId.size(), sizeof(m_updateId)));
         result = Transfer(key, BlockLength(blockLength));
     }
